@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything: the engine to WebAssembly, the interface, then the native
+# tree (engine, command-line planner, benchmarks, service, desktop host).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+if [ -f ui/package.json ] && [ -f engine/wasm/CMakeLists.txt ]; then
+  emcmake cmake -S engine -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DHALVORA_WASM=ON \
+    -DHALVORA_WERROR=$werror >/dev/null
+  cmake --build build-wasm
+fi
+if [ -f ui/package.json ]; then
+  (cd ui && npm run --silent build)
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_WERROR=$werror \
+  ${HALVORA_CMAKE_ARGS:-} >/dev/null
+cmake --build build

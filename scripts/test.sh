@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test (ctest runs them all, including the
+# interface's unit and browser tests and the service tests on SQLite and on a
+# PostgreSQL server started here for the run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+
+pg_stop=:
+if [ -x /usr/lib/postgresql/15/bin/pg_ctl ] && [ -z "${HALVORA_TEST_PG:-}" ]; then
+  source scripts/test-postgres.sh
+  pg_stop=halvora_pg_stop
+fi
+trap '$pg_stop' EXIT
+
+ctest --test-dir build --output-on-failure -j2 ${CTEST_ARGS:-}
