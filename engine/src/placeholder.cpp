@@ -1,0 +1,2 @@
+// Removed once the first engine module lands.
+namespace halvora {}
