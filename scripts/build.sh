@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything: the engine to WebAssembly, the interface, then the native
-# tree (engine, command-line planner, benchmarks, service, desktop host).
+# Builds everything: the engine to WebAssembly, then the native tree (engine,
+# command-line planner, benchmarks, the interface through cmake/ui.cmake,
+# service, desktop host).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,9 +13,6 @@ if [ -f ui/package.json ] && [ -f engine/wasm/CMakeLists.txt ]; then
     -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DHALVORA_WASM=ON \
     -DHALVORA_WERROR=$werror >/dev/null
   cmake --build build-wasm
-fi
-if [ -f ui/package.json ]; then
-  (cd ui && npm run --silent build)
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_WERROR=$werror \
