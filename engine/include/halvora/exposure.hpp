@@ -1,0 +1,38 @@
+// Oxygen exposure (CNS clock, OTU) and gas accounting per tank.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "halvora/types.hpp"
+
+namespace halvora {
+
+// A new tank with a random id. Without a name: "Back Gas" for a bottom gas,
+// else "Stage " + the gas name. volume in L, pressures in bar.
+Tank createTank(const GasMix& gas, double volume, double pressure, double reservePressure = 50,
+                const std::optional<std::string>& name = std::nullopt);
+
+// Surface litres: sac (L/min) x minutes x ambient pressure at depth (m) on the
+// fixed sea-level scale.
+double consumptionLitres(double sacRate, double minutes, double depth);
+
+// Adds `litres` to the running totals (L, one per tank in tank order) of the
+// tanks holding the gas's composition; several such tanks share by remaining
+// capacity. Returns the new totals.
+std::vector<double> chargeGas(std::vector<double> totals, const std::vector<Tank>& tanks, const GasMix& gas,
+                              double litres);
+
+double cnsRatePerMinute(double ppo2);          // % of the CNS clock per minute; ppo2 in bar
+double otuDose(double ppo2, double minutes);   // OTU
+
+struct TankSummary {
+  std::vector<TankConsumption> lines;  // combined bottom-gas line first
+  int totalGasUsed = 0;                // L
+  std::vector<PlanWarning> errors;     // INSUFFICIENT_GAS
+};
+// Per-tank lines of an open-circuit plan from the charged totals (L, tank order).
+TankSummary summarizeTanks(const std::vector<Tank>& tanks, const std::vector<double>& totals);
+
+}  // namespace halvora

@@ -1,0 +1,151 @@
+// JSON form of the engine's records (nlohmann::json), camelCase field names as
+// in the records.
+//
+// Reading (fromJson):
+// - A missing field, or a field set to null, takes the record's default (the
+//   member initialisers in types.hpp; optional records stay empty). Exception:
+//   "diluent": null inside ccrConfig means "no diluent", while a missing
+//   "diluent" keeps the default air diluent.
+// - A field of the wrong type, a non-finite number or a number out of range for
+//   an integer field gives a JsonError naming the field by its path, such as
+//   "tanks[1].gas.o2"; `out` is then partly filled and must not be used.
+// - Unknown fields are ignored.
+// - Nothing throws: documents are parsed with exceptions off.
+//
+// Writing (toJson):
+// - Every field is written. Optional records and rebreather-only fields are
+//   written only when present; `details` of a PlanWarning only when not empty.
+// - Numbers that are not finite are written as the strings "Infinity" and
+//   "-Infinity" (for example an unlimited no-decompression limit); NaN as null.
+//   Readers of number fields accept those two strings back.
+// - Text that is not valid UTF-8 is written with U+FFFD replacements.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "halvora/types.hpp"
+
+namespace halvora {
+
+using Json = nlohmann::json;
+
+// A reading failure: an English message and the path of the offending field
+// ("" for the document itself).
+struct JsonError {
+  std::string message;
+  std::string field;
+};
+
+// Parses a document; a malformed document gives an error with an empty field.
+std::optional<JsonError> parseJson(std::string_view text, Json& out);
+
+// Serialises with invalid UTF-8 replaced (never aborts). indent < 0: compact.
+std::string dumpJson(const Json& value, int indent = -1);
+
+// Readers. `path` names `j` in error messages ("" for the document root).
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, Environment& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, GasMix& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, TissueState& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, DiverProfile& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, DiveLevel& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, Tank& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, SetpointConfig& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, CcrConfig& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, BailoutConfig& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, DivePlanInput& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, PlanWarning& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, PlanSegment& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, DecoStop& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, GasSwitch& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, ProfilePoint& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, TankConsumption& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, EmergencySegment& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, EmergencyTankStatus& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, EmergencyAnalysis& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, CcrMetrics& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, BailoutGasRequirement& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, DivePlanResult& out);
+std::optional<JsonError> fromJson(const Json& j, std::string_view path, BailoutResult& out);
+
+// Field helpers for readers of other records: read member `key` of object `j`
+// into `out` when present and not null (else leave `out` untouched).
+std::optional<JsonError> readField(const Json& j, std::string_view path, std::string_view key, double& out);
+std::optional<JsonError> readField(const Json& j, std::string_view path, std::string_view key, int& out);
+std::optional<JsonError> readField(const Json& j, std::string_view path, std::string_view key, bool& out);
+std::optional<JsonError> readField(const Json& j, std::string_view path, std::string_view key, std::string& out);
+// `j` must be an object (null is accepted as empty); error names `path`.
+std::optional<JsonError> expectObject(const Json& j, std::string_view path);
+// "path.key" or "key" at the root; "path[index]".
+std::string fieldPath(std::string_view path, std::string_view key);
+std::string indexPath(std::string_view path, std::size_t index);
+
+// Reads a list of records: missing or null gives an empty list.
+template <class T>
+std::optional<JsonError> readList(const Json& j, std::string_view path, std::string_view key, std::vector<T>& out) {
+  auto it = j.find(std::string(key));
+  if (it == j.end() || it->is_null()) return std::nullopt;
+  const std::string listPath = fieldPath(path, key);
+  if (!it->is_array()) return JsonError{"Field " + listPath + " must be a list", listPath};
+  out.clear();
+  out.reserve(it->size());
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    T item{};
+    if (auto error = fromJson((*it)[i], indexPath(listPath, i), item)) return error;
+    out.push_back(std::move(item));
+  }
+  return std::nullopt;
+}
+
+// Reads an optional record: missing or null leaves `out` empty.
+template <class T>
+std::optional<JsonError> readOptional(const Json& j, std::string_view path, std::string_view key, std::optional<T>& out) {
+  auto it = j.find(std::string(key));
+  if (it == j.end() || it->is_null()) {
+    out.reset();
+    return std::nullopt;
+  }
+  T value{};
+  if (auto error = fromJson(*it, fieldPath(path, key), value)) return error;
+  out = std::move(value);
+  return std::nullopt;
+}
+
+// Writers.
+Json numberToJson(double value);  // non-finite as "Infinity" / "-Infinity" / null
+Json toJson(const Environment& value);
+Json toJson(const GasMix& value);
+Json toJson(const TissueState& value);
+Json toJson(const DiverProfile& value);
+Json toJson(const DiveLevel& value);
+Json toJson(const Tank& value);
+Json toJson(const SetpointConfig& value);
+Json toJson(const CcrConfig& value);
+Json toJson(const BailoutConfig& value);
+Json toJson(const DivePlanInput& value);
+Json toJson(const PlanWarning& value);
+Json toJson(const PlanSegment& value);
+Json toJson(const DecoStop& value);
+Json toJson(const GasSwitch& value);
+Json toJson(const ProfilePoint& value);
+Json toJson(const TankConsumption& value);
+Json toJson(const EmergencySegment& value);
+Json toJson(const EmergencyTankStatus& value);
+Json toJson(const EmergencyAnalysis& value);
+Json toJson(const CcrMetrics& value);
+Json toJson(const BailoutGasRequirement& value);
+Json toJson(const DivePlanResult& value);
+Json toJson(const BailoutResult& value);
+
+template <class T>
+Json toJson(const std::vector<T>& values) {
+  Json list = Json::array();
+  for (const auto& value : values) list.push_back(toJson(value));
+  return list;
+}
+
+}  // namespace halvora

@@ -1,0 +1,294 @@
+// The engine's records: plain aggregates with their defaults. Every quantity is
+// metric: metres (depth, positive down), minutes, bar, surface litres, percent.
+// Optional values use std::optional; an empty text means "not given" where a
+// field says so.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+inline constexpr int kCompartments = 16;
+
+// Where the dive takes place.
+struct Environment {
+  std::string waterType = "salt";  // "salt" or "fresh"; anything else counts as fresh
+  double altitude = 0;             // m above sea level
+};
+
+// One breathing gas. Percentages are 0-100.
+struct GasMix {
+  std::string id;            // random UUID; tanks, levels and segments refer to it
+  std::string name;          // display name, normally formatGasName(o2, he)
+  double o2 = 21;            // % oxygen
+  double he = 0;             // % helium
+  double n2 = 79;            // % nitrogen; the tissue model reads this field
+  bool isBottomGas = true;   // may be breathed on the bottom
+  bool isDecoGas = false;    // carried for decompression
+  double mod = 56;           // m, maximum operating depth (whole metres)
+  double minDepth = 0;       // m, shallowest breathable depth (whole metres)
+};
+
+// Inert-gas load of the 16 ZH-L16C compartments, absolute bar.
+struct TissueState {
+  std::array<double, kCompartments> n2{};  // bar, nitrogen per compartment
+  std::array<double, kCompartments> he{};  // bar, helium per compartment
+};
+
+// The diver's planning settings.
+struct DiverProfile {
+  double sacRate = 20;                       // L/min at the surface
+  double decoSacRate = 15;                   // L/min at the surface
+  double gfLow = 30;                         // %
+  double gfHigh = 70;                        // %
+  double activePpo2 = 1.4;                   // bar
+  double decoPpo2 = 1.6;                     // bar
+  double descentSpeed = 18;                  // m/min
+  double ascentSpeed = 9;                    // m/min
+  double ascentSpeedBetweenDecoStops = 3;    // m/min
+  double lastStopDepth = 3;                  // m
+  double decoStopsDistance = 3;              // m
+  double gasSwitchDuration = 1;              // min
+  bool switchDecoGasOnMod = true;
+  bool switchDecoGasAtFirstStop = false;
+  bool roundStopsToMinutes = true;
+  bool descentIncludedInBottomTime = false;
+  bool emergencyAnalysisEnabled = true;
+  double emergencyStressFactor = 2;          // multiplier of sacRate
+  bool useImperial = false;                  // display only
+};
+
+// One planned depth level.
+struct DiveLevel {
+  std::string id;
+  double depth = 0;     // m
+  double duration = 0;  // min
+  int order = 0;        // levels are planned by ascending order
+  std::string gasId;    // gas to breathe from this level on; empty = keep the current gas
+};
+
+// One cylinder.
+struct Tank {
+  std::string id;
+  std::string name;
+  GasMix gas;
+  double volume = 12;           // L water capacity
+  double startPressure = 200;   // bar
+  double reservePressure = 50;  // bar
+  double gasAvailable = 2400;   // L, volume x startPressure
+};
+
+// Rebreather setpoints.
+struct SetpointConfig {
+  double lowSetpoint = 0.7;   // bar
+  double highSetpoint = 1.3;  // bar
+  double switchDepth = 0;     // m; 0 means the dive's maximum depth
+};
+
+// Rebreather settings (ccrConfig of DivePlanInput).
+struct CcrConfig {
+  SetpointConfig setpoint;
+  // Empty means no diluent was given (an error for the rebreather planner).
+  std::optional<GasMix> diluent = GasMix{"diluent-air", "Air", 21, 0, 79, true, false, 56, 0};
+  Tank diluentTank{"diluent-tank", "Diluent", GasMix{"diluent-air", "Air", 21, 0, 79, true, false, 56, 0},
+                   3, 200, 50, 600};
+  Tank o2Tank{"o2-tank", "O\u2082 Supply", GasMix{"oxygen", "Oxygen", 100, 0, 0, false, false, 6, 0},
+              3, 200, 50, 600};
+  double metabolicRate = 0.85;  // L/min of oxygen, independent of depth
+};
+
+// Open-circuit bailout settings (bailoutConfig of DivePlanInput).
+struct BailoutConfig {
+  bool enabled = false;
+  std::vector<Tank> bailoutTanks;
+  double stressFactor = 2;  // multiplier of the SAC rates
+};
+
+// One planning request.
+struct DivePlanInput {
+  double maxDepth = 0;    // m
+  double bottomTime = 0;  // min
+  std::vector<DiveLevel> levels;  // empty: one level of maxDepth for bottomTime
+  std::vector<Tank> tanks;
+  DiverProfile diverProfile;
+  Environment environment;
+  std::optional<TissueState> previousDiveTissues;
+  double surfaceIntervalMinutes = 0;  // min since the previous dive
+  bool skipDescent = false;           // start at the first level's depth
+  std::string circuitType = "open";   // "closed" selects the rebreather planner
+  std::optional<CcrConfig> ccrConfig;
+  std::optional<BailoutConfig> bailoutConfig;
+};
+
+// One message of a plan. Errors make the plan invalid.
+struct PlanWarning {
+  std::string type;     // "error" or "warning"
+  std::string code;
+  std::string message;  // fixed English text
+  std::string details;  // empty = none
+};
+
+// One row of the schedule.
+struct PlanSegment {
+  double startTime = 0;   // min runtime
+  double endTime = 0;     // min runtime
+  double startDepth = 0;  // m
+  double endDepth = 0;    // m
+  std::string gasId;
+  std::string gasName;
+  std::string type;  // descent, bottom, ascent, deco_stop, gas_switch, safety_stop
+  double gasConsumed = 0;  // surface litres, unrounded
+  double avgDepth = 0;     // m
+  std::optional<double> setpoint;      // bar, rebreather only
+  std::optional<double> equivalentO2;  // %, rebreather only
+};
+
+// One held decompression stop.
+struct DecoStop {
+  double depth = 0;     // m
+  double duration = 0;  // min
+  std::string gasId;
+  std::string gasName;
+  double runTime = 0;   // min
+};
+
+// One gas change.
+struct GasSwitch {
+  double depth = 0;  // m
+  double time = 0;   // min runtime when the switch starts
+  std::string fromGasId;
+  std::string fromGasName;
+  std::string toGasId;
+  std::string toGasName;
+};
+
+// One sample of the profile for the chart.
+struct ProfilePoint {
+  double time = 0;   // min
+  double depth = 0;  // m
+  std::string gasId;
+  std::string phase;
+  double ceilingDepth = 0;  // m
+  double gfAtDepth = 0;     // %
+  std::array<double, kCompartments> tissueLoadings{};  // bar, n2 + he
+  std::optional<double> setpoint;      // bar, rebreather only
+  std::optional<double> equivalentO2;  // %, rebreather only
+};
+
+// One line of the per-tank gas summary.
+struct TankConsumption {
+  std::string tankId;  // tank id or "bottom-gas-combined"
+  std::string tankName;
+  std::string gasName;
+  int gasUsed = 0;       // L
+  int gasAvailable = 0;  // L
+  int remaining = 0;     // L
+  int percentUsed = 0;   // % of the usable gas
+  bool isAdequate = true;
+  int reserveGas = 0;    // L
+};
+
+// One row of the emergency breakdown.
+struct EmergencySegment {
+  double fromDepth = 0;  // m
+  double toDepth = 0;    // m
+  double duration = 0;   // min
+  std::string gasId;
+  std::string gasName;
+  int gasConsumed = 0;   // L for both divers
+  std::string type;
+};
+
+// Emergency status of one tank line.
+struct EmergencyTankStatus {
+  std::string tankId;
+  std::string tankName;
+  std::string gasName;
+  int normalUsage = 0;     // L
+  int emergencyUsage = 0;  // L
+  int totalNeeded = 0;     // L
+  int available = 0;       // L
+  int remaining = 0;       // L
+  bool isAdequate = true;
+  int margin = 0;          // %
+  std::string status;      // "insufficient", "marginal" or "adequate"
+};
+
+// Buddy out-of-gas analysis of an open-circuit plan.
+struct EmergencyAnalysis {
+  bool isEnabled = true;
+  double stressFactor = 2;
+  int totalGasNeeded = 0;  // L
+  std::vector<EmergencySegment> segments;
+  int emergencyAscentTime = 0;  // min
+  std::vector<EmergencyTankStatus> tankStatus;
+  bool isAdequate = true;
+};
+
+// Rebreather summary figures.
+struct CcrMetrics {
+  double equivalentO2AtMaxDepth = 0;  // %
+  std::string diluentName;
+  double lowSetpoint = 0;   // bar
+  double highSetpoint = 0;  // bar
+};
+
+// One bailout gas line.
+struct BailoutGasRequirement {
+  std::string tankId;
+  std::string tankName;
+  std::string gasName;
+  double litersNeeded = 0;     // L
+  double litersAvailable = 0;  // L
+  bool isAdequate = true;
+};
+
+struct BailoutResult;
+
+// The result of a plan.
+struct DivePlanResult {
+  bool isValid = false;
+  std::vector<PlanWarning> errors;
+  std::vector<PlanWarning> warnings;
+  std::vector<PlanSegment> segments;
+  std::vector<DecoStop> decoStops;
+  std::vector<GasSwitch> gasSwitches;
+  std::vector<ProfilePoint> profilePoints;
+  int totalRuntime = 0;        // min, rounded up
+  double totalDecoTime = 0;    // min
+  double totalBottomTime = 0;  // min
+  double maxDepth = 0;         // m
+  int avgDepth = 0;            // m
+  std::vector<TankConsumption> tankConsumption;
+  int totalGasUsed = 0;        // L
+  int cnsOxygenPercent = 0;    // %
+  int otuUnits = 0;
+  double maxPpo2 = 0;          // bar
+  double maxBottomPpo2 = 0;    // bar
+  double maxDecoPpo2 = 0;      // bar
+  int maxEnd = 0;              // m
+  double maxGasDensity = 0;    // g/L
+  std::optional<TissueState> tissueStateAtMaxDepth;
+  std::optional<EmergencyAnalysis> emergencyAnalysis;  // open circuit only
+  std::optional<TissueState> finalTissueState;
+  std::optional<std::string> circuitType;  // "closed" for rebreather plans
+  std::optional<CcrMetrics> ccrMetrics;
+  // Attached by the caller after a rebreather plan: empty or exactly one entry
+  // (a vector because the bailout result itself holds a DivePlanResult).
+  std::vector<BailoutResult> bailoutResult;
+};
+
+// Whether the open-circuit bailout suffices.
+struct BailoutResult {
+  bool isAdequate = false;
+  DivePlanResult ocPlanResult;
+  std::vector<BailoutGasRequirement> gasRequirements;
+  std::vector<PlanWarning> warnings;
+  int totalBailoutRuntime = 0;        // min
+  double totalBailoutDecoTime = 0;    // min
+};
+
+}  // namespace halvora
