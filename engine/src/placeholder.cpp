@@ -1,2 +1,0 @@
-// Removed once the first engine module lands.
-namespace halvora {}
