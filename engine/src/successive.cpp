@@ -1,0 +1,272 @@
+// Successive no-decompression dives.
+//
+// Glossary: NDL = no-decompression limit; k = dive number (1-based); I = the
+// surface interval before dive k (min).
+#include "halvora/successive.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "halvora/format.hpp"
+#include "halvora/physics.hpp"
+#include "halvora/tissues.hpp"
+
+namespace halvora {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Search bounds of the suggestions.
+constexpr double kMaxIntervalMinutes = 720;
+constexpr double kMinDepthMetres = 3;
+constexpr double kNdlBoundMinutes = 999;
+
+bool given(std::optional<double> value) {
+  return value.has_value() && std::isfinite(*value) && *value > 0;
+}
+
+}  // namespace
+
+std::string diveMode(const SuccessiveDiveInput& dive, std::optional<double> intervalBefore,
+                     bool firstDive) {
+  const bool d = given(dive.depth);
+  const bool t = given(dive.duration);
+  const bool i = firstDive || given(intervalBefore);
+  if (firstDive) return std::string(d && t ? kModeVerify : kModeIncomplete);
+  if (d && t && i) return std::string(kModeVerify);
+  if (d && t) return std::string(kModeSuggestInterval);
+  if (i && t) return std::string(kModeSuggestDepth);
+  if (i && d) return std::string(kModeSuggestTime);
+  return std::string(kModeIncomplete);
+}
+
+double effectiveBottomTime(double duration, double depth, const DiverProfile& profile) {
+  if (!profile.descentIncludedInBottomTime) return duration;
+  return std::max(0.0, duration - depth / profile.descentSpeed);
+}
+
+TissueState simulateDive(const TissueState& state, double depth, double duration, const GasMix& gas,
+                         const DiverProfile& profile, const Environment& environment) {
+  TissueState s = updateForDepthChange(state, 0, depth, profile.descentSpeed, gas, environment);
+  const double bottom = effectiveBottomTime(duration, depth, profile);
+  if (bottom > 0) s = updateAtDepth(s, depth, bottom, gas, environment);
+  return updateForDepthChange(s, depth, 0, profile.ascentSpeed, gas, environment);
+}
+
+double ndlAfterDescent(const TissueState& state, double depth, const GasMix& gas,
+                       const DiverProfile& profile, const Environment& environment) {
+  const TissueState s = updateForDepthChange(state, 0, depth, profile.descentSpeed, gas, environment);
+  return noDecoLimit(s, depth, gas, profile.gfHigh, environment, kNdlBoundMinutes);
+}
+
+double minimumSurfaceInterval(const TissueState& previous, double depth, double duration,
+                              const GasMix& gas, const DiverProfile& profile,
+                              const Environment& environment) {
+  const double needed = effectiveBottomTime(duration, depth, profile);
+  const auto fits = [&](const TissueState& s) {
+    return ndlAfterDescent(s, depth, gas, profile, environment) >= needed;
+  };
+  if (!fits(initialTissues(environment))) return -1;
+  if (fits(previous)) return 0;
+  double lo = 0;
+  double hi = kMaxIntervalMinutes;
+  while (hi - lo > 1) {
+    const double mid = std::floor((lo + hi) / 2);
+    if (fits(offgasAtSurface(previous, mid, environment))) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return hi;
+}
+
+double maximumNoDecoDepth(const TissueState& previous, double interval, double duration,
+                          const GasMix& gas, const DiverProfile& profile,
+                          const Environment& environment) {
+  const TissueState s = offgasAtSurface(previous, interval, environment);
+  double lo = kMinDepthMetres;
+  double hi = static_cast<double>(gas.mod);
+  while (hi - lo > 0.5) {
+    const double mid = (lo + hi) / 2;
+    if (ndlAfterDescent(s, mid, gas, profile, environment) >= effectiveBottomTime(duration, mid, profile)) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::floor(lo);
+}
+
+double maximumNoDecoTime(const TissueState& previous, double interval, double depth,
+                         const GasMix& gas, const DiverProfile& profile,
+                         const Environment& environment) {
+  const TissueState s = offgasAtSurface(previous, interval, environment);
+  const double n = ndlAfterDescent(s, depth, gas, profile, environment);
+  if (profile.descentIncludedInBottomTime) return std::floor(n + depth / profile.descentSpeed);
+  return std::floor(n);
+}
+
+// Margins: an infinite raw value has no finite margin, so it passes unchanged
+// (margin arithmetic on infinity would give NaN).
+double intervalWithMargin(double rawMinutes) {
+  if (!std::isfinite(rawMinutes)) return rawMinutes;
+  const double margin = std::max(std::ceil(rawMinutes * 0.15), 10.0);
+  return std::ceil((rawMinutes + margin) / 5) * 5;
+}
+
+double depthWithMargin(double rawMetres) {
+  if (!std::isfinite(rawMetres)) return rawMetres;
+  const double margin = std::max(std::floor(rawMetres * 0.10), 2.0);
+  return std::max(std::floor(rawMetres - margin), 3.0);
+}
+
+double timeWithMargin(double rawMinutes) {
+  if (!std::isfinite(rawMinutes)) return rawMinutes;
+  const double margin = std::max(std::floor(rawMinutes * 0.15), 3.0);
+  return std::max(std::floor(rawMinutes - margin), 1.0);
+}
+
+namespace {
+
+std::string number(double value) { return formatNumber(value); }
+
+std::string diveLabel(int k) { return "Dive " + std::to_string(k); }
+
+void addSuggestion(SuccessiveDivesResult& result, DiveSuggestion suggestion) {
+  if (!result.suggestions) result.suggestions.emplace();
+  result.suggestions->push_back(std::move(suggestion));
+}
+
+}  // namespace
+
+SuccessiveDivesResult analyzeSuccessiveDives(const std::vector<SuccessiveDiveInput>& dives,
+                                             const std::vector<SurfaceIntervalInput>& intervals,
+                                             const DiverProfile& profile,
+                                             const Environment& environment) {
+  SuccessiveDivesResult result;
+  result.gfHighUsed = profile.gfHigh;
+  if (dives.empty()) {
+    result.isFeasible = false;
+    result.errors.emplace_back("No dives specified");
+    return result;
+  }
+  if (!given(dives.front().depth) || !given(dives.front().duration)) {
+    result.mode = kModeIncomplete;
+    result.isFeasible = false;
+    result.errors.emplace_back("First dive must have depth and duration specified");
+    return result;
+  }
+
+  TissueState state = initialTissues(environment);
+  for (std::size_t n = 0; n < dives.size(); ++n) {
+    const SuccessiveDiveInput& dive = dives[n];
+    const int k = static_cast<int>(n) + 1;
+    const bool first = n == 0;
+    std::optional<double> interval;
+    if (!first && n - 1 < intervals.size()) interval = intervals[n - 1].minutes;
+
+    if (!first && given(interval)) {
+      state = offgasAtSurface(state, *interval, environment);
+      result.intervals.push_back(*interval);
+    }
+
+    const std::string mode = diveMode(dive, interval, first);
+    double depth = given(dive.depth) ? *dive.depth : 0;
+    double duration = given(dive.duration) ? *dive.duration : 0;
+    const double typedInterval = given(interval) ? *interval : 0;
+
+    if (mode == kModeSuggestInterval) {
+      const TissueState& previous = result.dives.back().tissuesAfter;
+      const double raw = minimumSurfaceInterval(previous, depth, duration, dive.gas, profile, environment);
+      result.mode = mode;
+      if (raw < 0) {
+        result.isFeasible = false;
+        result.errors.push_back(diveLabel(k) + " requires decompression even with maximum interval");
+        // The dive is judged with the state as it stands; the interval list
+        // keeps one entry per dive after the first.
+        result.intervals.push_back(typedInterval);
+      } else {
+        const double suggested = intervalWithMargin(raw);
+        addSuggestion(result, {"interval", k - 2, interval, raw, suggested});
+        state = offgasAtSurface(previous, suggested, environment);
+        result.intervals.push_back(suggested);
+      }
+    } else if (mode == kModeSuggestDepth) {
+      const double raw = maximumNoDecoDepth(result.dives.back().tissuesAfter, typedInterval,
+                                            duration, dive.gas, profile, environment);
+      depth = depthWithMargin(raw);
+      addSuggestion(result, {"depth", k - 1, dive.depth, raw, depth});
+      result.mode = mode;
+    } else if (mode == kModeSuggestTime) {
+      const double raw = maximumNoDecoTime(result.dives.back().tissuesAfter, typedInterval, depth,
+                                           dive.gas, profile, environment);
+      duration = timeWithMargin(raw);
+      addSuggestion(result, {"time", k - 1, dive.duration, raw, duration});
+      result.mode = mode;
+    } else if (mode == kModeIncomplete) {
+      result.mode = mode;
+      result.isFeasible = false;
+      result.errors.push_back(diveLabel(k) + " has insufficient parameters");
+      return result;
+    }
+
+    const double ndl = ndlAfterDescent(state, depth, dive.gas, profile, environment);
+    const double needed = effectiveBottomTime(duration, depth, profile);
+    const double available =
+        profile.descentIncludedInBottomTime ? ndl + depth / profile.descentSpeed : ndl;
+    const bool noDeco = needed <= ndl;
+
+    state = simulateDive(state, depth, duration, dive.gas, profile, environment);
+    SuccessiveDive analysed;
+    analysed.diveNumber = k;
+    analysed.depth = depth;
+    analysed.duration = duration;
+    analysed.gasName = dive.gas.name;
+    analysed.ndlAvailable = std::floor(available);
+    analysed.ndlUsed = duration;
+    analysed.isNoDeco = noDeco;
+    analysed.tissuesAfter = state;
+    result.dives.push_back(analysed);
+
+    if (!noDeco) {
+      result.isFeasible = false;
+      result.warnings.push_back(diveLabel(k) + " exceeds NDL: " + number(duration) +
+                                " min requested vs " + number(analysed.ndlAvailable) +
+                                " min available");
+    }
+    // A dive below its gas's MOD is never a feasible plan, whatever the NDL.
+    if (depth > static_cast<double>(dive.gas.mod)) {
+      result.isFeasible = false;
+      result.warnings.push_back(diveLabel(k) + " at " + number(depth) + "m exceeds the MOD of " +
+                                dive.gas.name + " (" + number(static_cast<double>(dive.gas.mod)) +
+                                "m)");
+    }
+  }
+
+  if (profile.gfHigh > 80 && result.isFeasible) {
+    result.warnings.push_back("High GF (" + number(profile.gfHigh) +
+                              "%) produces less conservative results than traditional dive tables. "
+                              "Consider using lower GF for recreational diving.");
+  }
+  if (result.suggestions) {
+    for (const DiveSuggestion& s : *result.suggestions) {
+      if (s.type != "interval" || !(s.suggestedValue < 60)) continue;
+      const std::size_t before = static_cast<std::size_t>(s.index);
+      const std::size_t after = before + 1;
+      if (before >= result.dives.size() || after >= dives.size()) continue;
+      const std::optional<double>& afterDepth = dives[after].depth;
+      if (result.dives[before].depth >= 20 && afterDepth && *afterDepth >= 20) {
+        result.warnings.push_back("Short interval of " + number(s.suggestedValue) +
+                                  "min between deep dives. Bühlmann algorithm may be more "
+                                  "permissive than traditional dive tables. Use conservative GF "
+                                  "settings for safety.");
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace halvora
