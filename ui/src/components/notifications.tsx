@@ -1,0 +1,31 @@
+import { Toaster, toast } from 'sonner';
+import { useTheme } from '../state/theme-context';
+
+// Notifications: at most three visible, four seconds each; the timers pause
+// while the pointer rests on the stack.
+export const NOTIFICATION_DURATION_MS = 4000;
+export const VISIBLE_NOTIFICATIONS = 3;
+
+export function Notifications() {
+  const { theme } = useTheme();
+  return (
+    <Toaster
+      position="top-right"
+      theme={theme}
+      richColors
+      closeButton={false}
+      visibleToasts={VISIBLE_NOTIFICATIONS}
+      duration={NOTIFICATION_DURATION_MS}
+      toastOptions={{ className: 'font-sans' }}
+    />
+  );
+}
+
+type Raise = (text: string, description?: string) => void;
+
+export const notify: Record<'success' | 'error' | 'warning' | 'info', Raise> = {
+  success: (text, description) => void toast.success(text, { description }),
+  error: (text, description) => void toast.error(text, { description }),
+  warning: (text, description) => void toast.warning(text, { description }),
+  info: (text, description) => void toast.info(text, { description }),
+};

@@ -1,0 +1,226 @@
+// The engine, compiled to WebAssembly, behind typed synchronous functions.
+// Every call goes through the module's single `callJson(name, argumentsJson)`:
+// the engine owns all the arithmetic, this file only encodes and decodes.
+import type { EngineModule, EngineOptions } from './wasm/engine.mjs';
+import type {
+  DivePlanInput,
+  DivePlanResult,
+  Environment,
+  GasMix,
+  Tank,
+  TissueState,
+} from './types';
+
+let engine: EngineModule | null = null;
+let loading: Promise<void> | null = null;
+
+/**
+ * Loads the module once; later calls return the same promise. In Node pass
+ * the bytes of engine.wasm as `wasmBinary` (the web build cannot read files).
+ */
+export function loadEngine(options: EngineOptions = {}): Promise<void> {
+  loading ??= import('./wasm/engine.mjs')
+    .then(({ default: createEngine }) => createEngine(options))
+    .then((module) => {
+      engine = module;
+    })
+    .catch((error: unknown) => {
+      loading = null;
+      throw error;
+    });
+  return loading;
+}
+
+export function isEngineLoaded(): boolean {
+  return engine !== null;
+}
+
+/** A call the engine could not read: a malformed argument, named by its path. */
+export class EngineCallError extends Error {
+  constructor(
+    readonly functionName: string,
+    message: string,
+    readonly field: string,
+  ) {
+    super(`${functionName}: ${message}${field ? ` (${field})` : ''}`);
+    this.name = 'EngineCallError';
+  }
+}
+
+export type EngineOutcome<T> = { ok: true; value: T } | { ok: false; reason: EngineCallError };
+
+// JSON has no NaN or infinities and JSON.stringify would turn them into null,
+// which the engine reads as "use the default". Send them as text instead so
+// the engine rejects the field by name rather than planning with a default.
+function encodeNumber(_key: string, value: unknown): unknown {
+  if (typeof value === 'number' && !Number.isFinite(value)) {
+    return Number.isNaN(value) ? 'NaN' : value > 0 ? 'Infinity' : '-Infinity';
+  }
+  return value;
+}
+
+/** Calls an engine function by name; failures come back as data. */
+export function callEngine<T>(name: string, args: object): EngineOutcome<T> {
+  if (!engine) throw new Error('The engine is not loaded yet (await loadEngine() first)');
+  const answer: unknown = JSON.parse(engine.callJson(name, JSON.stringify(args, encodeNumber)));
+  if (typeof answer === 'object' && answer !== null && !Array.isArray(answer) && 'error' in answer) {
+    const { message = 'invalid arguments', field = '' } = (answer as { error: { message?: string; field?: string } })
+      .error;
+    return { ok: false, reason: new EngineCallError(name, message, field) };
+  }
+  return { ok: true, value: answer as T };
+}
+
+function call<T>(name: string, args: object): T {
+  const outcome = callEngine<T>(name, args);
+  if (!outcome.ok) throw outcome.reason;
+  return outcome.value;
+}
+
+// The engine writes non-finite results as "Infinity" / "-Infinity".
+function callNumber(name: string, args: object): number {
+  const value = call<number | string | null>(name, args);
+  if (value === 'Infinity') return Infinity;
+  if (value === '-Infinity') return -Infinity;
+  return typeof value === 'number' ? value : NaN;
+}
+
+// ---- Schedule -------------------------------------------------------------
+
+/**
+ * Plans a dive. Input the engine cannot read (a wrong type or a non-finite
+ * number, e.g. from a damaged stored plan) gives an invalid result whose one
+ * error names the field; nothing is thrown.
+ */
+export function calculateDivePlan(input: DivePlanInput): DivePlanResult {
+  const outcome = callEngine<DivePlanResult>('calculateDivePlan', input);
+  if (outcome.ok) return outcome.value;
+  return invalidResult(input, outcome.reason);
+}
+
+function invalidResult(input: DivePlanInput, reason: EngineCallError): DivePlanResult {
+  const emptyTissues: TissueState = { n2: [], he: [] };
+  return {
+    isValid: false,
+    errors: [
+      {
+        type: 'error',
+        code: 'INVALID_INPUT',
+        message: reason.message,
+        details: reason.field || undefined,
+      },
+    ],
+    warnings: [],
+    segments: [],
+    decoStops: [],
+    gasSwitches: [],
+    profilePoints: [],
+    totalRuntime: 0,
+    totalDecoTime: 0,
+    totalBottomTime: 0,
+    maxDepth: Number.isFinite(input.maxDepth) ? input.maxDepth : 0,
+    avgDepth: 0,
+    tankConsumption: [],
+    totalGasUsed: 0,
+    cnsOxygenPercent: 0,
+    otuUnits: 0,
+    maxPpo2: 0,
+    maxBottomPpo2: 0,
+    maxDecoPpo2: 0,
+    maxEnd: 0,
+    maxGasDensity: 0,
+    tissueStateAtMaxDepth: emptyTissues,
+    finalTissueState: emptyTissues,
+  };
+}
+
+// ---- Gas and environment physics -------------------------------------------
+
+/** Bar at the surface for an altitude in metres. */
+export const surfacePressure = (altitude: number) => callNumber('surfacePressure', { altitude });
+/** Bar per metre for "salt" or "fresh" water. */
+export const pressureGradient = (waterType: string) => callNumber('pressureGradient', { waterType });
+/** Bar at a depth in metres. */
+export const ambientPressure = (depth: number, surface = 1, gradient = 0.1) =>
+  callNumber('ambientPressure', { depth, surface, gradient });
+/** Metres at an absolute pressure in bar. */
+export const depthFromPressure = (pressure: number, surface = 1, gradient = 0.1) =>
+  callNumber('depthFromPressure', { pressure, surface, gradient });
+/** Bar of oxygen for an O2 percentage at a depth (sea-level scale). */
+export const ppO2AtDepth = (o2: number, depth: number) => callNumber('ppO2AtDepth', { o2, depth });
+/** Whole metres. */
+export const maxOperatingDepth = (o2: number, ppo2Limit = 1.4) => callNumber('maxOperatingDepth', { o2, ppo2Limit });
+/** Whole metres. */
+export const minimumDepth = (o2: number, minimumPpo2 = 0.18) => callNumber('minimumDepth', { o2, minimumPpo2 });
+/** Whole metres. */
+export const equivalentNarcoticDepth = (depth: number, gas: GasMix, oxygenNarcotic = false) =>
+  callNumber('equivalentNarcoticDepth', { depth, gas, oxygenNarcotic });
+/** g/L at the surface. */
+export const surfaceGasDensity = (gas: GasMix) => callNumber('surfaceGasDensity', { gas });
+/** g/L at a depth in metres. */
+export const gasDensity = (gas: GasMix, depth: number) => callNumber('gasDensity', { gas, depth });
+
+export interface GasCheck {
+  isSafe: boolean;
+  /** Bar. */
+  ppo2: number;
+  isHypoxic: boolean;
+  isHyperoxic: boolean;
+  warnings: string[];
+}
+export const checkGasAtDepth = (gas: GasMix, depth: number, ppo2Limit = 1.4) =>
+  call<GasCheck>('checkGasAtDepth', { gas, depth, ppo2Limit });
+
+export const formatGasName = (o2: number, he: number) => call<string>('formatGasName', { o2, he });
+export const createGas = (o2: number, he: number, isBottomGas = true, isDecoGas = false, ppo2Limit = 1.4) =>
+  call<GasMix>('createGas', { o2, he, isBottomGas, isDecoGas, ppo2Limit });
+/** A colour of the gas palette, "#rrggbb". */
+export const colorForGas = (gas: GasMix) => call<string>('colorForGas', { gas });
+
+export interface StandardGas {
+  label: string;
+  o2: number;
+  he: number;
+  isBottomGas: boolean;
+  isDecoGas: boolean;
+}
+export const standardGases = () => call<StandardGas[]>('standardGases', {});
+
+export const metersToFeet = (value: number) => callNumber('metersToFeet', { value });
+export const feetToMeters = (value: number) => callNumber('feetToMeters', { value });
+export const barToPsi = (value: number) => callNumber('barToPsi', { value });
+export const psiToBar = (value: number) => callNumber('psiToBar', { value });
+
+// ---- Exposure and gas ----------------------------------------------------
+
+export const createTank = (gas: GasMix, volume: number, pressure: number, reservePressure = 50, name?: string) =>
+  call<Tank>('createTank', { gas, volume, pressure, reservePressure, ...(name === undefined ? {} : { name }) });
+/** Surface litres. */
+export const consumptionLitres = (sacRate: number, minutes: number, depth: number) =>
+  callNumber('consumptionLitres', { sacRate, minutes, depth });
+/** CNS percent per minute. */
+export const cnsRatePerMinute = (ppo2: number) => callNumber('cnsRatePerMinute', { ppo2 });
+export const otuDose = (ppo2: number, minutes: number) => callNumber('otuDose', { ppo2, minutes });
+/** Bar, a multiple of 10. */
+export const suggestedTurnPressure = (totalGasNeeded: number, totalVolume: number, lowestReserve: number) =>
+  callNumber('suggestedTurnPressure', { totalGasNeeded, totalVolume, lowestReserve });
+
+// ---- Tissue model ----------------------------------------------------------
+
+export const initialTissues = (environment?: Environment) =>
+  call<TissueState>('initialTissues', environment ? { environment } : {});
+/** Metres. */
+export const tissueCeiling = (state: TissueState, gf: number, environment?: Environment) =>
+  callNumber('tissueCeiling', { state, gf, ...(environment ? { environment } : {}) });
+
+/** Minutes; Infinity when the depth has no limit. Without a state: a fresh diver after the descent. */
+export function noDecoLimit(args: {
+  state?: TissueState;
+  depth: number;
+  gas: GasMix;
+  gf: number;
+  environment?: Environment;
+  upperBound?: number;
+}): number {
+  return callNumber('noDecoLimit', args);
+}

@@ -1,0 +1,294 @@
+// The engine's records in their JSON form (camelCase, as the engine writes
+// them). Every quantity is metric: metres, minutes, bar, surface litres,
+// percent.
+
+/** Where the dive takes place. */
+export interface Environment {
+  /** "salt" or "fresh". */
+  waterType: 'salt' | 'fresh';
+  /** Metres above sea level. */
+  altitude: number;
+}
+
+/** One breathing gas; percentages 0–100. */
+export interface GasMix {
+  id: string;
+  name: string;
+  /** Oxygen, percent. */
+  o2: number;
+  /** Helium, percent. */
+  he: number;
+  /** Nitrogen, percent. */
+  n2: number;
+  isBottomGas: boolean;
+  isDecoGas: boolean;
+  /** Maximum operating depth, whole metres. */
+  mod: number;
+  /** Shallowest breathable depth, whole metres. */
+  minDepth: number;
+}
+
+/** Inert-gas pressures of the 16 compartments, bar. */
+export interface TissueState {
+  n2: number[];
+  he: number[];
+}
+
+/** The diver's planning settings. */
+export interface DiverProfile {
+  /** L/min at the surface. */
+  sacRate: number;
+  /** L/min at the surface during decompression. */
+  decoSacRate: number;
+  /** Percent. */
+  gfLow: number;
+  /** Percent. */
+  gfHigh: number;
+  /** Bar. */
+  activePpo2: number;
+  /** Bar. */
+  decoPpo2: number;
+  /** m/min. */
+  descentSpeed: number;
+  /** m/min. */
+  ascentSpeed: number;
+  /** m/min. */
+  ascentSpeedBetweenDecoStops: number;
+  /** Metres. */
+  lastStopDepth: number;
+  /** Metres. */
+  decoStopsDistance: number;
+  /** Minutes. */
+  gasSwitchDuration: number;
+  switchDecoGasOnMod: boolean;
+  switchDecoGasAtFirstStop: boolean;
+  roundStopsToMinutes: boolean;
+  descentIncludedInBottomTime: boolean;
+  emergencyAnalysisEnabled: boolean;
+  /** Multiplier of the SAC rate. */
+  emergencyStressFactor: number;
+  /** Display only. */
+  useImperial: boolean;
+}
+
+/** One planned depth level. */
+export interface DiveLevel {
+  id: string;
+  /** Metres. */
+  depth: number;
+  /** Minutes. */
+  duration: number;
+  order: number;
+  gasId?: string;
+}
+
+/** One cylinder. */
+export interface Tank {
+  id: string;
+  name: string;
+  gas: GasMix;
+  /** Water capacity, litres. */
+  volume: number;
+  /** Bar. */
+  startPressure: number;
+  /** Bar. */
+  reservePressure: number;
+  /** Litres. */
+  gasAvailable: number;
+}
+
+/** Rebreather settings; their fields follow the rebreather planner. */
+export type CcrConfig = Record<string, unknown>;
+export type BailoutConfig = Record<string, unknown>;
+
+/** One planning request. */
+export interface DivePlanInput {
+  /** Metres. */
+  maxDepth: number;
+  /** Minutes. */
+  bottomTime: number;
+  levels?: DiveLevel[];
+  tanks: Tank[];
+  diverProfile: Partial<DiverProfile>;
+  environment?: Environment;
+  previousDiveTissues?: TissueState;
+  /** Minutes. */
+  surfaceIntervalMinutes?: number;
+  skipDescent?: boolean;
+  circuitType?: 'open' | 'closed';
+  ccrConfig?: CcrConfig;
+  bailoutConfig?: BailoutConfig;
+}
+
+export type SegmentType = 'descent' | 'bottom' | 'ascent' | 'deco_stop' | 'gas_switch' | 'safety_stop';
+
+/** One row of the schedule. */
+export interface PlanSegment {
+  /** Runtime, minutes. */
+  startTime: number;
+  endTime: number;
+  /** Metres. */
+  startDepth: number;
+  endDepth: number;
+  gasId: string;
+  gasName: string;
+  type: SegmentType;
+  /** Surface litres. */
+  gasConsumed: number;
+  /** Metres. */
+  avgDepth: number;
+  /** Rebreather only, bar. */
+  setpoint?: number;
+  equivalentO2?: number;
+}
+
+/** One held decompression stop. */
+export interface DecoStop {
+  /** Metres. */
+  depth: number;
+  /** Minutes. */
+  duration: number;
+  gasId: string;
+  gasName: string;
+  /** Runtime at arrival, minutes. */
+  runTime: number;
+}
+
+/** One gas change. */
+export interface GasSwitch {
+  /** Metres. */
+  depth: number;
+  /** Runtime when the switch starts, minutes. */
+  time: number;
+  fromGasId: string;
+  fromGasName: string;
+  toGasId: string;
+  toGasName: string;
+}
+
+/** One sample of the profile chart. */
+export interface ProfilePoint {
+  /** Minutes. */
+  time: number;
+  /** Metres. */
+  depth: number;
+  gasId: string;
+  phase: SegmentType;
+  /** Metres. */
+  ceilingDepth: number;
+  /** Percent. */
+  gfAtDepth: number;
+  /** 16 compartment totals, bar. */
+  tissueLoadings: number[];
+  setpoint?: number;
+  equivalentO2?: number;
+}
+
+/** One message of a plan; any "error" makes the plan invalid. */
+export interface PlanWarning {
+  type: 'error' | 'warning';
+  code: string;
+  /** English; views translate known codes and read names and numbers out of it. */
+  message: string;
+  details?: string;
+}
+
+/** One line of the per-tank gas summary. */
+export interface TankConsumption {
+  /** A tank id, or "bottom-gas-combined". */
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  /** Litres. */
+  gasUsed: number;
+  gasAvailable: number;
+  remaining: number;
+  /** Percent of the usable gas. */
+  percentUsed: number;
+  isAdequate: boolean;
+  /** Litres. */
+  reserveGas: number;
+}
+
+export interface EmergencySegment {
+  /** Metres. */
+  fromDepth: number;
+  toDepth: number;
+  /** Minutes. */
+  duration: number;
+  gasId: string;
+  gasName: string;
+  /** Litres for both divers. */
+  gasConsumed: number;
+  type: SegmentType;
+}
+
+export interface EmergencyTankStatus {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  /** Litres. */
+  normalUsage: number;
+  emergencyUsage: number;
+  totalNeeded: number;
+  available: number;
+  remaining: number;
+  isAdequate: boolean;
+  /** Percent. */
+  margin: number;
+  status: 'insufficient' | 'marginal' | 'adequate';
+}
+
+/** Buddy out-of-gas analysis of an open-circuit plan. */
+export interface EmergencyAnalysis {
+  isEnabled: boolean;
+  stressFactor: number;
+  /** Litres. */
+  totalGasNeeded: number;
+  segments: EmergencySegment[];
+  /** Minutes. */
+  emergencyAscentTime: number;
+  tankStatus: EmergencyTankStatus[];
+  isAdequate: boolean;
+}
+
+/** The result of a plan. */
+export interface DivePlanResult {
+  isValid: boolean;
+  errors: PlanWarning[];
+  warnings: PlanWarning[];
+  segments: PlanSegment[];
+  decoStops: DecoStop[];
+  gasSwitches: GasSwitch[];
+  profilePoints: ProfilePoint[];
+  /** Minutes, rounded up. */
+  totalRuntime: number;
+  /** Minutes. */
+  totalDecoTime: number;
+  /** Minutes. */
+  totalBottomTime: number;
+  /** Metres. */
+  maxDepth: number;
+  /** Metres. */
+  avgDepth: number;
+  tankConsumption: TankConsumption[];
+  /** Litres. */
+  totalGasUsed: number;
+  /** Percent. */
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  /** Bar. */
+  maxPpo2: number;
+  maxBottomPpo2: number;
+  maxDecoPpo2: number;
+  /** Metres. */
+  maxEnd: number;
+  /** g/L. */
+  maxGasDensity: number;
+  tissueStateAtMaxDepth: TissueState;
+  emergencyAnalysis?: EmergencyAnalysis;
+  finalTissueState: TissueState;
+  circuitType?: 'open' | 'closed';
+  ccrMetrics?: Record<string, unknown>;
+  bailoutResult?: Record<string, unknown>;
+}

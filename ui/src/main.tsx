@@ -1,0 +1,23 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import '@fontsource-variable/inter';
+import './styles.css';
+import { cleanupLocalStore } from './state/local-store';
+import { applyTheme, readStoredTheme } from './state/theme';
+import { initI18n } from './i18n';
+import { loadEngine } from './engine';
+import { App } from './app/app';
+
+// Start-up, before the first view is drawn: drop stale local entries, apply the
+// theme and choose the language. The engine loads in the background; views
+// that calculate wait for it when their code is fetched.
+cleanupLocalStore();
+applyTheme(readStoredTheme());
+void loadEngine().catch((error: unknown) => console.error('Failed to load the engine:', error));
+await initI18n();
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);

@@ -1,0 +1,22 @@
+import type { ComponentType, LazyExoticComponent } from 'react';
+import { lazyView } from './lazy-view';
+import type { SectionPath } from './paths';
+
+const placeholder = () => import('./section-placeholder');
+
+/** The view shown inside the shell for each section path; each is its own chunk. */
+export const SECTION_VIEWS: Record<SectionPath, LazyExoticComponent<ComponentType>> = {
+  '/dashboard': lazyView(placeholder),
+  '/settings': lazyView(placeholder),
+  '/diver-profile': lazyView(placeholder),
+  '/conversions': lazyView(placeholder, { needsEngine: true }),
+  '/mod-calculator': lazyView(placeholder, { needsEngine: true }),
+  '/gradient-factors': lazyView(placeholder, { needsEngine: true }),
+  '/blending': lazyView(placeholder, { needsEngine: true }),
+  '/dive-planner': lazyView(placeholder, { needsEngine: true }),
+  '/successive-dives': lazyView(placeholder, { needsEngine: true }),
+  '/sac-calculator': lazyView(placeholder, { needsEngine: true }),
+  '/rock-bottom': lazyView(placeholder, { needsEngine: true }),
+  '/admin/users': lazyView(placeholder),
+  '/admin/emails': lazyView(placeholder),
+};

@@ -1,0 +1,12 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  /** Base URL of the Halvora service, ending in "/api". */
+  readonly VITE_SERVICE_URL?: string;
+  /** Base URL of the public website (documentation, terms, privacy, contact). */
+  readonly VITE_WEBSITE_URL?: string;
+}
+
+interface ImportMeta {
+  readonly env: ImportMetaEnv;
+}
