@@ -5,10 +5,10 @@
 
 #include <string>
 
-#if __has_include(<halvora/api.hpp>)
-#include <halvora/api.hpp>
-#else
+#ifdef HALVORA_WASM_API_STUB
 #include "api_stub.hpp"
+#else
+#include <halvora/api.hpp>
 #endif
 
 namespace {
