@@ -8,12 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "halvora/exposure.hpp"
-#include "halvora/format.hpp"
+#include "halvora/internal/loop_kernel.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/schedule.hpp"
@@ -82,6 +78,36 @@ double loopFillDiluent(double fromDepth, double toDepth, double loopVolume, cons
   return loopVolume * ((1 + toDepth * g) - (1 + fromDepth * g));
 }
 
+namespace detail {
+
+void schreinerStep(TissueState& state, double fromDepth, double toDepth, double speed, const GasMix& gas,
+                   const PressureScale& scale, StepDecay& decay) {
+  if (fromDepth == toDepth) return;
+  const double t = std::fabs(toDepth - fromDepth) / speed;
+  if (!(t > 0) || !std::isfinite(t)) return;
+  if (t != decay.minutes) {
+    decay.factors = decayFactors(t);
+    decay.minutes = t;
+  }
+  const double p0 = scale.surface + fromDepth * scale.gradient;
+  const double p1 = scale.surface + toDepth * scale.gradient;
+  const double rate = (p1 - p0) / t;
+  const auto step = [&](double old, double f, double k, double factor) {
+    const double pi0 = f * (p0 - constants::kWaterVapourPressure);
+    const double pi1 = f * (p1 - constants::kWaterVapourPressure);
+    const double rg = f * rate;
+    return pi1 - rg / k + (old - pi0 + rg / k) * factor;
+  };
+  const double fN2 = gas.n2 / 100;
+  const double fHe = gas.he / 100;
+  for (int i = 0; i < kCompartments; ++i) {
+    state.n2[i] = step(state.n2[i], fN2, rateN2(i), decay.factors.n2[i]);
+    state.he[i] = step(state.he[i], fHe, rateHe(i), decay.factors.he[i]);
+  }
+}
+
+}  // namespace detail
+
 TissueState ccrDepthChange(const TissueState& state, double fromDepth, double toDepth, double speed,
                            const SetpointConfig& setpoints, const GasMix& diluent,
                            const Environment& environment, bool descending) {
@@ -90,20 +116,61 @@ TissueState ccrDepthChange(const TissueState& state, double fromDepth, double to
   if (!(distance > 0) || !std::isfinite(distance)) return next;
   const double direction = toDepth > fromDepth ? 1.0 : -1.0;
   const auto steps = static_cast<long>(std::ceil(distance));
+  const PressureScale scale = pressureScale(environment);
+  detail::StepDecay decay;
   for (long j = 0; j < steps; ++j) {
     const double a = fromDepth + direction * static_cast<double>(j);
     const double b = j + 1 >= steps ? toDepth : fromDepth + direction * static_cast<double>(j + 1);
     const double mid = (a + b) / 2;
     const GasMix gas = equivalentGasMix(mid, activeSetpoint(mid, setpoints, descending), diluent, environment);
-    next = updateForDepthChange(next, a, b, speed, gas, environment);
+    detail::schreinerStep(next, a, b, speed, gas, scale, decay);
   }
   return next;
 }
 
+namespace {
+
+// Whether the ceiling at `gf` lies no deeper than `limit` (m): every
+// compartment's ceiling must (the overall ceiling is never below 0). The
+// compartment that failed last time is tried first, so a stop-time search
+// mostly looks at one compartment per half minute.
+bool clears(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading) {
+  if (!(0 <= limit)) return false;
+  const auto ceilingOf = [&](int i) {
+    const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
+    return compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
+  };
+  if (ceilingOf(leading) > limit) return false;
+  for (int i = 0; i < kCompartments; ++i) {
+    if (i != leading && ceilingOf(i) > limit) {
+      leading = i;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The same search as stopTime on the equivalent gas, with an early exit per
+// compartment (the decisions, and so the minutes, are identical).
 double ccrStopTime(const TissueState& state, double stopDepth, double nextDepth, double setpoint,
                    const GasMix& diluent, double gf, const Environment& environment) {
-  return stopTime(state, stopDepth, nextDepth, equivalentGasMix(stopDepth, setpoint, diluent, environment), gf,
-                  environment);
+  const GasMix gas = equivalentGasMix(stopDepth, setpoint, diluent, environment);
+  const PressureScale scale = pressureScale(environment);
+  const double ambient = scale.surface + stopDepth * scale.gradient;
+  const double piN2 = (gas.n2 / 100) * (ambient - constants::kWaterVapourPressure);
+  const double piHe = (gas.he / 100) * (ambient - constants::kWaterVapourPressure);
+  const detail::DecayFactors& decay = detail::halfMinuteDecay();
+  TissueState copy = state;
+  int leading = 0;
+  double minutes = 0;
+  while (minutes < kStopTimeCap) {
+    if (clears(copy, gf, scale, nextDepth, leading)) return minutes;
+    detail::haldane(copy, piN2, piHe, decay);
+    minutes += 0.5;
+  }
+  return kStopTimeCap;
 }
 
 }  // namespace halvora

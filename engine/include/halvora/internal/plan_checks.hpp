@@ -1,0 +1,32 @@
+// Pieces of the open-circuit planner that are not public operations.
+#pragma once
+
+#include <vector>
+
+#include "halvora/types.hpp"
+
+namespace halvora::detail {
+
+// Deepest depth the planner accepts (m); beyond it the input is rejected.
+inline constexpr double kMaxPlanDepth = 1000;
+// Smallest stop interval (m); a finer one would only multiply the stops.
+inline constexpr double kMinStopInterval = 0.1;
+
+// Validation errors in their fixed order; empty when the input can be planned.
+std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std::vector<DiveLevel>& levels);
+
+// The stops to hold on the way from `currentDepth` up to `lowestStop`, deepest
+// first, for a first stop `firstStop` > 0 (m):
+// - never deeper than the diver: when the first stop lies below the current
+//   depth, the list starts at the current depth;
+// - never empty: when the first stop is shallower than `lowestStop`, the one
+//   stop is `lowestStop` (or the current depth when that is shallower).
+std::vector<double> plannedStops(double firstStop, double currentDepth, double lowestStop, double interval);
+
+// One HYPOXIC_GAS warning per gas breathed shallower than its minimum depth.
+std::vector<PlanWarning> hypoxicGasWarnings(const std::vector<PlanSegment>& segments, const std::vector<Tank>& tanks);
+
+// Closed-circuit input (circuitType "closed" with a ccrConfig).
+DivePlanResult planClosedCircuit(const DivePlanInput& input);
+
+}  // namespace halvora::detail

@@ -1,0 +1,310 @@
+#include "halvora/api.hpp"
+
+#include <map>
+
+#include "halvora/emergency.hpp"
+#include "halvora/exposure.hpp"
+#include "halvora/physics.hpp"
+#include "halvora/schedule.hpp"
+#include "halvora/tissues.hpp"
+
+namespace halvora {
+
+namespace {
+
+ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
+ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
+
+// Reads a required number argument.
+std::optional<JsonError> required(const Json& args, const char* key, double& out) {
+  if (args.find(key) == args.end() || args[key].is_null()) {
+    return JsonError{std::string("Argument ") + key + " is required", key};
+  }
+  return readField(args, "", key, out);
+}
+
+template <class T>
+std::optional<JsonError> requiredRecord(const Json& args, const char* key, T& out) {
+  if (args.find(key) == args.end() || args[key].is_null()) {
+    return JsonError{std::string("Argument ") + key + " is required", key};
+  }
+  return fromJson(args[key], key, out);
+}
+
+#define HALVORA_TRY(expr)                      \
+  if (auto error_ = (expr)) return fail(*error_)
+
+ApiOutcome calculateDivePlanHandler(const Json& args) {
+  DivePlanInput input;
+  HALVORA_TRY(fromJson(args, "", input));
+  return ok(toJson(calculateDivePlan(input)));
+}
+
+// Physics helpers with one or two numbers.
+ApiOutcome surfacePressureHandler(const Json& a) {
+  double altitude = 0;
+  HALVORA_TRY(required(a, "altitude", altitude));
+  return ok(numberToJson(surfacePressure(altitude)));
+}
+
+ApiOutcome pressureGradientHandler(const Json& a) {
+  std::string waterType = "salt";
+  HALVORA_TRY(readField(a, "", "waterType", waterType));
+  return ok(numberToJson(pressureGradient(waterType)));
+}
+
+ApiOutcome ambientPressureHandler(const Json& a) {
+  double depth = 0, surface = 1, gradient = 0.1;
+  HALVORA_TRY(required(a, "depth", depth));
+  HALVORA_TRY(readField(a, "", "surface", surface));
+  HALVORA_TRY(readField(a, "", "gradient", gradient));
+  return ok(numberToJson(ambientPressure(depth, surface, gradient)));
+}
+
+ApiOutcome depthFromPressureHandler(const Json& a) {
+  double pressure = 0, surface = 1, gradient = 0.1;
+  HALVORA_TRY(required(a, "pressure", pressure));
+  HALVORA_TRY(readField(a, "", "surface", surface));
+  HALVORA_TRY(readField(a, "", "gradient", gradient));
+  return ok(numberToJson(depthFromPressure(pressure, surface, gradient)));
+}
+
+ApiOutcome ppO2AtDepthHandler(const Json& a) {
+  double o2 = 0, depth = 0;
+  HALVORA_TRY(required(a, "o2", o2));
+  HALVORA_TRY(required(a, "depth", depth));
+  return ok(numberToJson(ppO2AtDepth(o2, depth)));
+}
+
+ApiOutcome maxOperatingDepthHandler(const Json& a) {
+  double o2 = 0, limit = 1.4;
+  HALVORA_TRY(required(a, "o2", o2));
+  HALVORA_TRY(readField(a, "", "ppo2Limit", limit));
+  return ok(numberToJson(maxOperatingDepth(o2, limit)));
+}
+
+ApiOutcome minimumDepthHandler(const Json& a) {
+  double o2 = 0, minimum = 0.18;
+  HALVORA_TRY(required(a, "o2", o2));
+  HALVORA_TRY(readField(a, "", "minimumPpo2", minimum));
+  return ok(numberToJson(minimumDepth(o2, minimum)));
+}
+
+ApiOutcome equivalentNarcoticDepthHandler(const Json& a) {
+  double depth = 0;
+  GasMix gas;
+  bool oxygenNarcotic = false;
+  HALVORA_TRY(required(a, "depth", depth));
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  HALVORA_TRY(readField(a, "", "oxygenNarcotic", oxygenNarcotic));
+  return ok(numberToJson(equivalentNarcoticDepth(depth, gas, oxygenNarcotic)));
+}
+
+ApiOutcome surfaceGasDensityHandler(const Json& a) {
+  GasMix gas;
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  return ok(numberToJson(surfaceGasDensity(gas)));
+}
+
+ApiOutcome gasDensityHandler(const Json& a) {
+  GasMix gas;
+  double depth = 0;
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  HALVORA_TRY(required(a, "depth", depth));
+  return ok(numberToJson(gasDensity(gas, depth)));
+}
+
+ApiOutcome checkGasAtDepthHandler(const Json& a) {
+  GasMix gas;
+  double depth = 0, limit = 1.4;
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  HALVORA_TRY(required(a, "depth", depth));
+  HALVORA_TRY(readField(a, "", "ppo2Limit", limit));
+  const GasCheck check = checkGasAtDepth(gas, depth, limit);
+  return ok({{"isSafe", check.isSafe},
+             {"ppo2", numberToJson(check.ppo2)},
+             {"isHypoxic", check.isHypoxic},
+             {"isHyperoxic", check.isHyperoxic},
+             {"warnings", check.warnings}});
+}
+
+ApiOutcome formatGasNameHandler(const Json& a) {
+  double o2 = 0, he = 0;
+  HALVORA_TRY(required(a, "o2", o2));
+  HALVORA_TRY(readField(a, "", "he", he));
+  return ok(formatGasName(o2, he));
+}
+
+ApiOutcome createGasHandler(const Json& a) {
+  double o2 = 0, he = 0, limit = 1.4;
+  bool bottom = true, deco = false;
+  HALVORA_TRY(required(a, "o2", o2));
+  HALVORA_TRY(readField(a, "", "he", he));
+  HALVORA_TRY(readField(a, "", "isBottomGas", bottom));
+  HALVORA_TRY(readField(a, "", "isDecoGas", deco));
+  HALVORA_TRY(readField(a, "", "ppo2Limit", limit));
+  return ok(toJson(createGas(o2, he, bottom, deco, limit)));
+}
+
+ApiOutcome colorForGasHandler(const Json& a) {
+  GasMix gas;
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  return ok(colorForGas(gas));
+}
+
+ApiOutcome standardGasesHandler(const Json&) {
+  Json list = Json::array();
+  for (const auto& g : standardGases()) {
+    list.push_back({{"label", g.label}, {"o2", g.o2}, {"he", g.he}, {"isBottomGas", g.isBottomGas},
+                    {"isDecoGas", g.isDecoGas}});
+  }
+  return ok(list);
+}
+
+template <double (*Convert)(double)>
+ApiOutcome conversionHandler(const Json& a) {
+  double value = 0;
+  HALVORA_TRY(required(a, "value", value));
+  return ok(numberToJson(Convert(value)));
+}
+
+ApiOutcome createTankHandler(const Json& a) {
+  GasMix gas;
+  double volume = 0, pressure = 0, reserve = 50;
+  std::string name;
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  HALVORA_TRY(required(a, "volume", volume));
+  HALVORA_TRY(required(a, "pressure", pressure));
+  HALVORA_TRY(readField(a, "", "reservePressure", reserve));
+  HALVORA_TRY(readField(a, "", "name", name));
+  return ok(toJson(createTank(gas, volume, pressure, reserve,
+                              name.empty() ? std::nullopt : std::optional<std::string>(name))));
+}
+
+ApiOutcome consumptionLitresHandler(const Json& a) {
+  double sac = 0, minutes = 0, depth = 0;
+  HALVORA_TRY(required(a, "sacRate", sac));
+  HALVORA_TRY(required(a, "minutes", minutes));
+  HALVORA_TRY(required(a, "depth", depth));
+  return ok(numberToJson(consumptionLitres(sac, minutes, depth)));
+}
+
+ApiOutcome cnsRatePerMinuteHandler(const Json& a) {
+  double ppo2 = 0;
+  HALVORA_TRY(required(a, "ppo2", ppo2));
+  return ok(numberToJson(cnsRatePerMinute(ppo2)));
+}
+
+ApiOutcome otuDoseHandler(const Json& a) {
+  double ppo2 = 0, minutes = 0;
+  HALVORA_TRY(required(a, "ppo2", ppo2));
+  HALVORA_TRY(required(a, "minutes", minutes));
+  return ok(numberToJson(otuDose(ppo2, minutes)));
+}
+
+ApiOutcome initialTissuesHandler(const Json& a) {
+  Environment environment;
+  HALVORA_TRY(fromJson(a.contains("environment") ? a["environment"] : Json(), "environment", environment));
+  return ok(toJson(initialTissues(environment)));
+}
+
+ApiOutcome tissueCeilingHandler(const Json& a) {
+  TissueState state;
+  Environment environment;
+  double gf = 0;
+  HALVORA_TRY(requiredRecord(a, "state", state));
+  HALVORA_TRY(required(a, "gf", gf));
+  HALVORA_TRY(fromJson(a.contains("environment") ? a["environment"] : Json(), "environment", environment));
+  return ok(numberToJson(tissueCeiling(state, gf, environment)));
+}
+
+ApiOutcome noDecoLimitHandler(const Json& a) {
+  Environment environment;
+  GasMix gas;
+  double depth = 0, gf = 0, upper = 999;
+  HALVORA_TRY(required(a, "depth", depth));
+  HALVORA_TRY(requiredRecord(a, "gas", gas));
+  HALVORA_TRY(required(a, "gf", gf));
+  HALVORA_TRY(readField(a, "", "upperBound", upper));
+  HALVORA_TRY(fromJson(a.contains("environment") ? a["environment"] : Json(), "environment", environment));
+  if (upper > 100000) upper = 100000;  // keeps the bisection short
+  TissueState state;
+  if (a.contains("state") && !a["state"].is_null()) {
+    HALVORA_TRY(fromJson(a["state"], "state", state));
+  } else {
+    state = updateForDepthChange(initialTissues(environment), 0, depth, 18, gas, environment);
+  }
+  return ok(numberToJson(noDecoLimit(state, depth, gas, gf, environment, upper)));
+}
+
+ApiOutcome suggestedTurnPressureHandler(const Json& a) {
+  double needed = 0, volume = 0, reserve = 0;
+  HALVORA_TRY(required(a, "totalGasNeeded", needed));
+  HALVORA_TRY(required(a, "totalVolume", volume));
+  HALVORA_TRY(required(a, "lowestReserve", reserve));
+  return ok(numberToJson(suggestedTurnPressure(needed, volume, reserve)));
+}
+
+#undef HALVORA_TRY
+
+// Every operation the interface may call, by name.
+const std::map<std::string, ApiHandler, std::less<>>& handlers() {
+  static const std::map<std::string, ApiHandler, std::less<>> table = {
+      {"calculateDivePlan", &calculateDivePlanHandler},
+      {"surfacePressure", &surfacePressureHandler},
+      {"pressureGradient", &pressureGradientHandler},
+      {"ambientPressure", &ambientPressureHandler},
+      {"depthFromPressure", &depthFromPressureHandler},
+      {"ppO2AtDepth", &ppO2AtDepthHandler},
+      {"maxOperatingDepth", &maxOperatingDepthHandler},
+      {"minimumDepth", &minimumDepthHandler},
+      {"equivalentNarcoticDepth", &equivalentNarcoticDepthHandler},
+      {"surfaceGasDensity", &surfaceGasDensityHandler},
+      {"gasDensity", &gasDensityHandler},
+      {"checkGasAtDepth", &checkGasAtDepthHandler},
+      {"formatGasName", &formatGasNameHandler},
+      {"createGas", &createGasHandler},
+      {"colorForGas", &colorForGasHandler},
+      {"standardGases", &standardGasesHandler},
+      {"metersToFeet", &conversionHandler<metersToFeet>},
+      {"feetToMeters", &conversionHandler<feetToMeters>},
+      {"barToPsi", &conversionHandler<barToPsi>},
+      {"psiToBar", &conversionHandler<psiToBar>},
+      {"createTank", &createTankHandler},
+      {"consumptionLitres", &consumptionLitresHandler},
+      {"cnsRatePerMinute", &cnsRatePerMinuteHandler},
+      {"otuDose", &otuDoseHandler},
+      {"initialTissues", &initialTissuesHandler},
+      {"tissueCeiling", &tissueCeilingHandler},
+      {"noDecoLimit", &noDecoLimitHandler},
+      {"suggestedTurnPressure", &suggestedTurnPressureHandler},
+  };
+  return table;
+}
+
+std::string errorDocument(const JsonError& error) {
+  return dumpJson({{"error", {{"message", error.message}, {"field", error.field}}}});
+}
+
+}  // namespace
+
+std::string callJson(std::string_view function, std::string_view argumentsJson) {
+  const auto& table = handlers();
+  const auto found = table.find(function);
+  if (found == table.end()) {
+    return errorDocument({"Unknown function: " + std::string(function), "function"});
+  }
+  Json arguments;
+  if (argumentsJson.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    arguments = Json::object();
+  } else if (auto error = parseJson(argumentsJson, arguments)) {
+    return errorDocument(*error);
+  }
+  if (arguments.is_null()) arguments = Json::object();
+  if (!arguments.is_object()) return errorDocument({"The arguments must be an object", ""});
+  ApiOutcome outcome = found->second(arguments);
+  if (outcome.error) return errorDocument(*outcome.error);
+  return dumpJson(outcome.value);
+}
+
+}  // namespace halvora
