@@ -1,0 +1,451 @@
+// The Linux backend: one GTK 3 window holding a WebKitGTK view that is served
+// from the embedded resource table under the private scheme.
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <time.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../core/bridge.hpp"
+#include "../core/messages.hpp"
+#include "../core/resource_table.hpp"
+#include "platform.hpp"
+#include "system_services.hpp"
+
+namespace halvora::host {
+
+namespace {
+
+// Opens links that the interface marks as opening in a new window through the
+// `open` command, so that they reach the system browser (or mail or telephony
+// program) instead of this window. Runs before the page's own scripts.
+constexpr const char* kLinkInterceptionScript = R"JS((() => {
+  const external = /^(https?:\/\/|mailto:|tel:)/;
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented) return;
+    const path = typeof event.composedPath === 'function' ? event.composedPath() : [event.target];
+    for (const node of path) {
+      if (!(node instanceof Element) || node.localName !== 'a') continue;
+      const href = typeof node.href === 'string' ? node.href : (node.href && node.href.baseVal) || '';
+      if (node.getAttribute('target') !== '_blank' || href === '' || !external.test(href)) return;
+      event.preventDefault();
+      window.webkit.messageHandlers.halvora.postMessage({ command: 'open', path: href }).catch(() => {});
+      return;
+    }
+  });
+})();)JS";
+
+// Test hook of the smoke test (HALVORA_SMOKE_SCREENSHOT): once the page has
+// drawn the element that `selector` names, a snapshot of the view is written
+// to a PNG file; then `script` (an async function body) runs in the page and
+// its result is printed.
+struct SmokeCheck {
+  std::string screenshotPath;
+  std::string selector;
+  std::string script;
+  gint64 deadline = 0;  // monotonic µs
+};
+
+struct App {
+  const HostContext* context = nullptr;
+  std::string pagePrefix;  // "halvora://app/"
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::unique_ptr<SystemServices> services;
+  std::optional<SmokeCheck> smoke;
+  int crashes = 0;
+  int exitStatus = 0;
+};
+
+void logLine(const std::string& text) { std::fprintf(stderr, "halvora: %s\n", text.c_str()); }
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Milliseconds since the process was started (exec), from /proc.
+long millisecondsSinceExec() {
+  std::ifstream stat("/proc/self/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = content.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::string_view rest = std::string_view(content).substr(close + 2);
+  // Field 22 (starttime) is the 20th after the command name.
+  for (int field = 3; field < 22; ++field) {
+    const std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos) return -1;
+    rest.remove_prefix(space + 1);
+  }
+  const double started = std::stod(std::string(rest.substr(0, rest.find(' ')))) / double(sysconf(_SC_CLK_TCK));
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<long>((double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000.0);
+}
+
+// ---- resource protocol ------------------------------------------------------
+
+void finishWithError(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, code, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  if (uri == nullptr || g_strcmp0(g_uri_get_host(uri), std::string(app->context->host).c_str()) != 0) {
+    if (uri != nullptr) g_uri_unref(uri);
+    finishWithError(request, G_IO_ERROR_NOT_FOUND, "asset not found");
+    return;
+  }
+  Response response = serveResource(*app->context->ui, g_uri_get_path(uri));
+  g_uri_unref(uri);
+  if (!response.ok) {
+    logLine("resource request failed: " + response.error);
+    finishWithError(request, G_IO_ERROR_NOT_FOUND, response.error);
+    return;
+  }
+
+  auto* owned = new std::vector<std::uint8_t>(std::move(response.data));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(answer, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(answer, response.mimeType.c_str());
+  // fetch() (and so WebAssembly streaming compilation) reads the header, not
+  // the response's content type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response.mimeType.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// ---- navigation -------------------------------------------------------------
+
+// Documents that may be shown: the interface's own pages, empty frames, and
+// blob: URLs the interface made (file downloads).
+bool isOwnDocument(const App& app, std::string_view uri) {
+  const std::string origin(app.pagePrefix.substr(0, app.pagePrefix.size() - 1));
+  return startsWith(uri, app.pagePrefix) || uri == origin || uri == "about:blank" || uri == "about:srcdoc" ||
+         startsWith(uri, "blob:" + app.pagePrefix);
+}
+
+std::string schemeAndHost(const char* uri) {
+  // Addresses can carry tokens in their path or query; the log keeps only
+  // where they lead.
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr) return "an unparsable address";
+  std::string text = std::string(g_uri_get_scheme(parsed)) + "://" +
+                     (g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "");
+  g_uri_unref(parsed);
+  return text;
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  auto* app = static_cast<App*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr && isOwnDocument(*app, uri)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  logLine("refused to navigate to " + schemeAndHost(uri != nullptr ? uri : "") +
+          " (external addresses open through the open command)");
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  logLine(reason == WEBKIT_WEB_PROCESS_CRASHED ? "the web process crashed" : "the web process ran out of memory");
+  // A page that crashes on every load would loop; three attempts are enough.
+  if (++app->crashes <= 3) webkit_web_view_reload(view);
+}
+
+// Page zoom stays at 100 %: the layout is designed for it, and WebKitGTK has
+// no zoom key or wheel binding of its own, so nothing should change it.
+void onZoomChanged(GObject* view, GParamSpec*, gpointer) {
+  if (webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view)) != 1.0) webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), 1.0);
+}
+
+// ---- commands ---------------------------------------------------------------
+
+// Holds what a reply needs until the command completes (maybe later).
+struct PendingReply {
+  JSCContext* jsContext;
+  WebKitScriptMessageReply* reply;
+  PendingReply(JSCContext* c, WebKitScriptMessageReply* r)
+      : jsContext(JSC_CONTEXT(g_object_ref(c))), reply(webkit_script_message_reply_ref(r)) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(jsContext);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+};
+
+gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                         gpointer data) {
+  auto* app = static_cast<App*>(data);
+  auto pending = std::make_shared<PendingReply>(jsc_value_get_context(value), reply);
+  ReplyFn send = [pending](std::string json) {
+    JSCValue* answer = jsc_value_new_from_json(pending->jsContext, json.c_str());
+    webkit_script_message_reply_return_value(pending->reply, answer);
+    g_object_unref(answer);
+  };
+
+  // Navigation never leaves the private scheme, so the page on show is ours;
+  // this check keeps it that way should that ever change.
+  const gchar* page = webkit_web_view_get_uri(app->view);
+  if (page == nullptr || !startsWith(page, app->pagePrefix)) {
+    send(R"({"ok":false,"error":"commands are accepted only from the application's own page"})");
+    return TRUE;
+  }
+  gchar* json = jsc_value_to_json(value, 0);
+  handleCommand(json != nullptr ? json : "", *app->services, send);
+  g_free(json);
+  return TRUE;
+}
+
+// ---- smoke-test hook --------------------------------------------------------
+
+void pollSmoke(App* app);
+
+void onSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (surface == nullptr || cairo_surface_write_to_png(surface, app->smoke->screenshotPath.c_str()) != CAIRO_STATUS_SUCCESS) {
+    logLine(std::string("smoke: snapshot failed: ") + (error != nullptr ? error->message : "cannot write the file"));
+    g_clear_error(&error);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+    app->exitStatus = 1;
+    gtk_main_quit();
+    return;
+  }
+  cairo_surface_destroy(surface);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(app->window), &width, &height);
+  std::printf("smoke: ready_ms=%ld title=%s size=%dx%d snapshot=%s\n", millisecondsSinceExec(),
+              gtk_window_get_title(GTK_WINDOW(app->window)), width, height, app->smoke->screenshotPath.c_str());
+  std::fflush(stdout);
+  // The window stays open for the test to inspect it; SIGTERM ends it.
+  if (app->smoke->script.empty()) return;
+  webkit_web_view_call_async_javascript_function(
+      app->view, app->smoke->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer) {
+        GError* scriptError = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &scriptError);
+        gchar* text = value != nullptr ? jsc_value_to_string(value) : g_strdup(scriptError->message);
+        std::printf("smoke: script=%s\n", text);
+        std::fflush(stdout);
+        g_free(text);
+        g_clear_error(&scriptError);
+        if (value != nullptr) g_object_unref(value);
+      },
+      nullptr);
+}
+
+void onSmokeEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool ready = value != nullptr && jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  g_clear_error(&error);
+  if (ready) {
+    webkit_web_view_get_snapshot(app->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 onSnapshot, app);
+    return;
+  }
+  if (g_get_monotonic_time() > app->smoke->deadline) {
+    logLine("smoke: \"" + app->smoke->selector + "\" did not appear within 60 s");
+    app->exitStatus = 1;
+    gtk_main_quit();
+    return;
+  }
+  g_timeout_add(100, [](gpointer d) { pollSmoke(static_cast<App*>(d)); return G_SOURCE_REMOVE; }, app);
+}
+
+void pollSmoke(App* app) {
+  // Ready once the element is laid out, the fonts are in and two frames drew.
+  static constexpr const char* kReady = R"JS(
+    const element = document.querySelector(selector);
+    if (!element) return false;
+    await document.fonts.ready;
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const box = element.getBoundingClientRect();
+    return box.width > 0 && box.height > 0;)JS";
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "selector", "s", app->smoke->selector.c_str());
+  webkit_web_view_call_async_javascript_function(app->view, kReady, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                 nullptr, onSmokeEvaluated, app);
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || !app->smoke || app->smoke->deadline != 0) return;
+  app->smoke->deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  pollSmoke(app);
+}
+
+std::optional<SmokeCheck> smokeCheckFromEnvironment() {
+  const char* path = g_getenv("HALVORA_SMOKE_SCREENSHOT");
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  const char* selector = g_getenv("HALVORA_SMOKE_SELECTOR");
+  const char* script = g_getenv("HALVORA_SMOKE_SCRIPT");
+  return SmokeCheck{path, selector != nullptr && *selector != '\0' ? selector : "#root > *",
+                    script != nullptr ? script : "", 0};
+}
+
+// ---- window -----------------------------------------------------------------
+
+GList* loadIcons(const ResourceTable& icons) {
+  GList* list = nullptr;
+  for (const EmbeddedEntry& entry : icons.entries) {
+    ExpandResult png = expandEntry(icons, entry);
+    if (!png.ok) continue;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, png.bytes.data(), png.bytes.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+        list = g_list_append(list, g_object_ref(pixbuf));
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+  }
+  return list;
+}
+
+WebKitWebContext* createWebContext(App& app) {
+  // Persistent per-user storage (local storage, IndexedDB, cache) shared by
+  // every running instance.
+  gchar* dataDir = g_build_filename(g_get_user_data_dir(), "halvora", "webdata", nullptr);
+  gchar* cacheDir = g_build_filename(g_get_user_cache_dir(), "halvora", "webcache", nullptr);
+  g_mkdir_with_parents(dataDir, 0700);
+  g_mkdir_with_parents(cacheDir, 0700);
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", dataDir, "base-cache-directory", cacheDir, nullptr);
+  g_free(dataDir);
+  g_free(cacheDir);
+  WebKitWebContext* webContext = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+
+  const std::string scheme(app.context->scheme);
+  webkit_web_context_register_uri_scheme(webContext, scheme.c_str(), onSchemeRequest, &app, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return webContext;
+}
+
+WebKitUserContentManager* createContentManager(App& app) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(kLinkInterceptionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, "script-message-with-reply-received::halvora", G_CALLBACK(onScriptMessage), &app);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "halvora", nullptr)) {
+    g_object_unref(content);
+    return nullptr;
+  }
+  return content;
+}
+
+int run(App& app) {
+  const HostContext& ctx = *app.context;
+  const std::string appId(ctx.appId), productName(ctx.productName), title(ctx.windowTitle);
+  g_set_prgname(appId.c_str());  // WM_CLASS / Wayland app id: matches the .desktop file
+  g_set_application_name(productName.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "%s\n", std::string(messageText(Message::NoDisplay, hostLanguage())).c_str());
+    return 1;
+  }
+
+  app.pagePrefix = std::string(ctx.scheme) + "://" + std::string(ctx.host) + "/";
+  app.smoke = smokeCheckFromEnvironment();
+  app.services = std::make_unique<SystemServices>(
+      G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gdk_display_get_default())));
+
+  WebKitWebContext* webContext = createWebContext(app);
+  WebKitUserContentManager* content = createContentManager(app);
+  if (content == nullptr) {
+    std::fprintf(stderr, "%s\n(the command handler could not be registered)\n",
+                 std::string(messageText(Message::RunFailed, hostLanguage())).c_str());
+    g_object_unref(webContext);
+    return 1;
+  }
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_user_agent_with_application_details(settings, productName.c_str(), std::string(ctx.version).c_str());
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.smoke.has_value());
+
+  app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
+                                          content, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(webContext);
+  g_signal_connect(app.view, "decide-policy", G_CALLBACK(onDecidePolicy), &app);
+  g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &app);
+  g_signal_connect(app.view, "notify::zoom-level", G_CALLBACK(onZoomChanged), nullptr);
+  g_signal_connect(app.view, "load-changed", G_CALLBACK(onLoadChanged), &app);
+
+  app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(app.window, std::string(ctx.windowLabel).c_str());
+  gtk_window_set_role(GTK_WINDOW(app.window), std::string(ctx.windowLabel).c_str());
+  gtk_window_set_title(GTK_WINDOW(app.window), title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(app.window), ctx.width, ctx.height);
+  // The minimum is the view's size request, i.e. the window's inner size.
+  gtk_widget_set_size_request(GTK_WIDGET(app.view), ctx.minWidth, ctx.minHeight);
+  if (GList* icons = loadIcons(*ctx.icons)) {
+    gtk_window_set_default_icon_list(icons);
+    gtk_window_set_icon_list(GTK_WINDOW(app.window), icons);
+    g_list_free_full(icons, g_object_unref);
+  }
+  gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
+  g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_unix_signal_add(SIGTERM, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+  g_unix_signal_add(SIGINT, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+
+  webkit_web_view_load_uri(app.view, app.pagePrefix.c_str());
+  gtk_widget_show_all(app.window);
+  gtk_window_present(GTK_WINDOW(app.window));
+  gtk_main();
+  return app.exitStatus;
+}
+
+}  // namespace
+
+}  // namespace halvora::host
+
+extern "C" __attribute__((visibility("default"))) int halvora_platform_main(const halvora::host::HostContext* context,
+                                                                            int, char**) {
+  using namespace halvora::host;
+  try {
+    App app;
+    app.context = context;
+    return run(app);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n(%s)\n", std::string(messageText(Message::RunFailed, hostLanguage())).c_str(), e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a command with a throw-away HOME and XDG folders and, on a private
+# session bus, an unlocked gnome-keyring as the Secret Service. With
+# --no-bus the command gets no reachable session bus at all instead.
+set -euo pipefail
+no_bus=false
+if [ "${1:-}" = "--no-bus" ]; then no_bus=true; shift; fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME=$tmp XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/run
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# No X11 autolaunch of a bus, no prompts.
+unset DISPLAY WAYLAND_DISPLAY
+
+if $no_bus; then
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/no-bus
+  exec "$@"
+fi
+
+# The keyring daemon leaves with the bus when dbus-run-session ends.
+dbus-run-session -- sh -c '
+  printf test-pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
+  exec "$@"' sh "$@"
