@@ -108,23 +108,46 @@ void schreinerStep(TissueState& state, double fromDepth, double toDepth, double 
 
 }  // namespace detail
 
-TissueState ccrDepthChange(const TissueState& state, double fromDepth, double toDepth, double speed,
-                           const SetpointConfig& setpoints, const GasMix& diluent,
-                           const Environment& environment, bool descending) {
-  TissueState next = state;
+namespace detail {
+
+void loopDepthChange(TissueState& state, double fromDepth, double toDepth, double speed,
+                     const SetpointConfig& setpoints, const GasMix& diluent, const Environment& environment,
+                     const PressureScale& scale, bool descending, StepDecay& decay) {
   const double distance = std::fabs(toDepth - fromDepth);
-  if (!(distance > 0) || !std::isfinite(distance)) return next;
+  if (!(distance > 0) || !std::isfinite(distance)) return;
   const double direction = toDepth > fromDepth ? 1.0 : -1.0;
   const auto steps = static_cast<long>(std::ceil(distance));
-  const PressureScale scale = pressureScale(environment);
-  detail::StepDecay decay;
   for (long j = 0; j < steps; ++j) {
     const double a = fromDepth + direction * static_cast<double>(j);
     const double b = j + 1 >= steps ? toDepth : fromDepth + direction * static_cast<double>(j + 1);
     const double mid = (a + b) / 2;
     const GasMix gas = equivalentGasMix(mid, activeSetpoint(mid, setpoints, descending), diluent, environment);
-    detail::schreinerStep(next, a, b, speed, gas, scale, decay);
+    schreinerStep(state, a, b, speed, gas, scale, decay);
   }
+}
+
+void haldaneAt(TissueState& state, double depth, double minutes, const GasMix& gas, const PressureScale& scale,
+               StepDecay& decay) {
+  if (!(minutes > 0)) return;
+  if (minutes != decay.minutes) {
+    decay.factors = decayFactors(minutes);
+    decay.minutes = minutes;
+  }
+  const double ambient = scale.surface + depth * scale.gradient;
+  const double piN2 = (gas.n2 / 100) * (ambient - constants::kWaterVapourPressure);
+  const double piHe = (gas.he / 100) * (ambient - constants::kWaterVapourPressure);
+  haldane(state, piN2, piHe, decay.factors);
+}
+
+}  // namespace detail
+
+TissueState ccrDepthChange(const TissueState& state, double fromDepth, double toDepth, double speed,
+                           const SetpointConfig& setpoints, const GasMix& diluent,
+                           const Environment& environment, bool descending) {
+  TissueState next = state;
+  detail::StepDecay decay;
+  detail::loopDepthChange(next, fromDepth, toDepth, speed, setpoints, diluent, environment,
+                          pressureScale(environment), descending, decay);
   return next;
 }
 

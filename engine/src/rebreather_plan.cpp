@@ -13,6 +13,7 @@
 
 #include "halvora/exposure.hpp"
 #include "halvora/format.hpp"
+#include "halvora/internal/loop_kernel.hpp"
 #include "halvora/internal/plan_checks.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rebreather.hpp"
@@ -30,6 +31,10 @@ struct Loop {
   SetpointConfig setpoints;  // effective: switchDepth resolved
   GasMix diluent;
   double metabolicRate = 0;  // L/min of oxygen
+  PressureScale scale;       // tissue scale of the environment
+  // Setpoints written with one decimal, made once per plan.
+  std::string lowText;
+  std::string highText;
 };
 
 // The running plan.
@@ -49,6 +54,10 @@ struct Run {
   std::vector<DecoStop> stops;
   std::vector<ProfilePoint> samples;
   std::vector<PlanWarning> errors;  // raised while planning
+  // Decay factors kept between steps of equal duration.
+  detail::StepDecay moveDecay;
+  detail::StepDecay sampleDecay;
+  detail::StepDecay stayDecay;
 };
 
 // A stop that never clears cannot be dived, even though the schedule shows it
@@ -63,9 +72,13 @@ void reportStopCap(Run& run, double stopDepth) {
                         "Use other gases or settings; this schedule cannot be dived."});
 }
 
-std::string setpointText(double sp) { return formatFixed(sp, 1); }
+std::string setpointText(const Loop& loop, double sp) {
+  if (sp == loop.setpoints.highSetpoint) return loop.highText;
+  if (sp == loop.setpoints.lowSetpoint) return loop.lowText;
+  return formatFixed(sp, 1);
+}
 
-std::string segmentGasName(double sp) { return "SP " + setpointText(sp); }
+std::string segmentGasName(const Loop& loop, double sp) { return "SP " + setpointText(loop, sp); }
 
 double high(const Loop& loop) { return loop.setpoints.highSetpoint; }
 
@@ -100,7 +113,7 @@ ProfilePoint sample(const Loop& loop, const TissueState& state, double time, dou
   ProfilePoint p;
   p.time = time;
   p.depth = depth;
-  p.gasId = "ccr-sp-" + setpointText(sp);
+  p.gasId = "ccr-sp-" + setpointText(loop, sp);
   p.phase = phase;
   p.ceilingDepth = tissueCeiling(state, gf, loop.environment);
   p.gfAtDepth = gf;
@@ -132,9 +145,9 @@ void sampleMove(const Loop& loop, Run& run, double from, double to, double start
     const double mid = (depth + next) / 2;
     const GasMix gas = equivalentGasMix(mid, spAt(mid), loop.diluent, loop.environment);
     if (std::fabs(next - depth) < 0.01) {
-      work = updateAtDepth(work, next, minutes / n, gas, loop.environment);
+      detail::haldaneAt(work, next, minutes / n, gas, loop.scale, run.sampleDecay);
     } else {
-      work = updateForDepthChange(work, depth, next, speed, gas, loop.environment);
+      detail::schreinerStep(work, depth, next, speed, gas, loop.scale, run.sampleDecay);
     }
   }
 }
@@ -148,7 +161,8 @@ void move(const Loop& loop, Run& run, double to, double speed, double anchor, do
   const double minutes = std::ceil(std::fabs(to - from) / speed);
   const double sp = high(loop);
   const TissueState start = run.state;
-  run.state = ccrDepthChange(run.state, from, to, speed, loop.setpoints, loop.diluent, loop.environment, deeper);
+  detail::loopDepthChange(run.state, from, to, speed, loop.setpoints, loop.diluent, loop.environment, loop.scale,
+                          deeper, run.moveDecay);
   const double mid = (from + to) / 2;
   expose(run, loopPpo2(mid, sp, loop.diluent, loop.environment), minutes);
   const double oxygen = loop.metabolicRate * minutes;
@@ -156,7 +170,7 @@ void move(const Loop& loop, Run& run, double to, double speed, double anchor, do
   if (deeper) run.diluent += loopFillDiluent(from, to, kLoopVolume, loop.environment);
   const std::string type = deeper ? "descent" : "ascent";
   run.segments.push_back(segment(loop, type, run.runtime, run.runtime + minutes, from, to, mid, oxygen, sp, eqDepth,
-                                 segmentGasName(sp)));
+                                 segmentGasName(loop, sp)));
   sampleMove(loop, run, from, to, run.runtime, minutes, start, type, anchor, sp);
   run.runtime += minutes;
   run.depth = to;
@@ -168,8 +182,8 @@ void stay(const Loop& loop, Run& run, double minutes, const std::string& type, d
   const double d = run.depth;
   const double sp = high(loop);
   const TissueState before = run.state;
-  run.state = updateAtDepth(run.state, d, minutes, equivalentGasMix(d, sp, loop.diluent, loop.environment),
-                            loop.environment);
+  detail::haldaneAt(run.state, d, minutes, equivalentGasMix(d, sp, loop.diluent, loop.environment), loop.scale,
+                    run.stayDecay);
   const double ppo2 = loopPpo2(d, sp, loop.diluent, loop.environment);
   expose(run, ppo2, minutes);
   run.maxPpo2 = std::max(run.maxPpo2, ppo2);
@@ -183,14 +197,14 @@ void stay(const Loop& loop, Run& run, double minutes, const std::string& type, d
     held.depth = d;
     held.duration = minutes;
     held.gasId = std::string(kCcrGasId);
-    held.gasName = "SP " + setpointText(sp) + " (" + formatNumber(roundHalfUp(eqO2(loop, d, sp))) + "% eq.)";
+    held.gasName = "SP " + setpointText(loop, sp) + " (" + std::to_string(roundToInt(eqO2(loop, d, sp))) + "% eq.)";
     held.runTime = run.runtime + minutes;
     run.stops.push_back(held);
   } else {
     run.maxBottomPpo2 = std::max(run.maxBottomPpo2, ppo2);
   }
   run.segments.push_back(
-      segment(loop, type, run.runtime, run.runtime + minutes, d, d, d, oxygen, sp, d, segmentGasName(sp)));
+      segment(loop, type, run.runtime, run.runtime + minutes, d, d, d, oxygen, sp, d, segmentGasName(loop, sp)));
   run.samples.push_back(sample(loop, before, run.runtime, d, type, gf, sp));
   if (minutes > 0) run.samples.push_back(sample(loop, run.state, run.runtime + minutes, d, type, gf, sp));
   run.runtime += minutes;
@@ -206,7 +220,8 @@ void descend(const Loop& loop, Run& run, double d1) {
   const double td = std::ceil(d1 / profile.descentSpeed);
   const SetpointConfig& sps = loop.setpoints;
   const TissueState start = run.state;
-  run.state = ccrDepthChange(run.state, 0, d1, profile.descentSpeed, sps, loop.diluent, loop.environment, true);
+  detail::loopDepthChange(run.state, 0, d1, profile.descentSpeed, sps, loop.diluent, loop.environment, loop.scale,
+                          true, run.moveDecay);
   const double fill = loopFillDiluent(0, d1, kLoopVolume, loop.environment);
   const double oxygen = loop.metabolicRate * td;
   run.diluent += fill;
@@ -442,8 +457,13 @@ DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
   loop.setpoints = effectiveSetpoints(sp, maxDepth);
   loop.diluent = *config.diluent;
   loop.metabolicRate = config.metabolicRate;
+  loop.scale = pressureScale(input.environment);
+  loop.lowText = formatFixed(loop.setpoints.lowSetpoint, 1);
+  loop.highText = formatFixed(loop.setpoints.highSetpoint, 1);
 
   Run run;
+  run.segments.reserve(64);
+  run.samples.reserve(256);
   if (input.previousDiveTissues) {
     run.state = input.surfaceIntervalMinutes > 0
                     ? offgasAtSurface(*input.previousDiveTissues, input.surfaceIntervalMinutes, input.environment)

@@ -332,8 +332,9 @@ bool Planner::finalAscent() {
   std::vector<double> stops;
   if (f0 > 0) stops = detail::plannedStops(f0, bottomDepth, profile.lastStopDepth, interval);
   const double firstStop = stops.empty() ? 0 : stops.front();
-  // With a single stop left before the surface, the surface is the end of the
-  // gradient-factor line: clear it at GF high.
+  // A single stop (the first stop lies at or above the last stop depth, or the
+  // diver is already shallower) is held for at least a minute, and as the
+  // surface is the end of the gradient-factor line it clears to it at GF high.
   const bool singleStop = stops.size() == 1;
 
   if (profile.switchDecoGasAtFirstStop && firstStop > 0) {
@@ -413,7 +414,7 @@ bool Planner::finalAscent() {
     }
     const double gf = singleStop ? gfHigh() : gradientFactorAt(s, firstStop, gfLow(), gfHigh());
     double m = stopTime(state, s, next, gas, gf, environment);
-    if (m > 0) {
+    if (m > 0 || singleStop) {
       if (m >= kStopTimeCap) reportStopCap(s);
       decoTime += switchMinutes;
       if (profile.roundStopsToMinutes) m = std::ceil(m);

@@ -21,4 +21,14 @@ struct StepDecay {
 void schreinerStep(TissueState& state, double fromDepth, double toDepth, double speed, const GasMix& gas,
                    const PressureScale& scale, StepDecay& decay);
 
+// ccrDepthChange in place, reusing `decay` across calls.
+void loopDepthChange(TissueState& state, double fromDepth, double toDepth, double speed,
+                     const SetpointConfig& setpoints, const GasMix& diluent, const Environment& environment,
+                     const PressureScale& scale, bool descending, StepDecay& decay);
+
+// updateAtDepth in place (same arithmetic), reusing `decay` when the duration
+// repeats.
+void haldaneAt(TissueState& state, double depth, double minutes, const GasMix& gas, const PressureScale& scale,
+               StepDecay& decay);
+
 }  // namespace halvora::detail

@@ -1,0 +1,662 @@
+// The open-circuit planner against reference schedules, the laws every
+// schedule obeys, and the cases it must refuse or flag.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <halvora/schedule.hpp>
+#include <halvora/tissues.hpp>
+
+#include "builders.hpp"
+
+namespace halvora {
+namespace {
+
+using test::bottomGas;
+using test::decoGas;
+using test::level;
+using test::plan;
+
+struct Stop {
+  double depth;
+  double duration;
+  double runTime;
+  std::string gas;
+};
+
+struct Switch {
+  double depth;
+  double time;
+  std::string to;
+};
+
+struct ScheduleCase {
+  const char* name;
+  std::function<DivePlanInput()> input;
+  std::vector<Stop> stops;
+  std::vector<Switch> switches;
+  int totalRuntime;
+  double totalDecoTime;
+};
+
+std::string describe(const DivePlanResult& r) {
+  std::string text;
+  for (const auto& s : r.segments) {
+    text += "  " + s.type + " " + std::to_string(s.startTime) + "-" + std::to_string(s.endTime) + " " +
+            std::to_string(s.startDepth) + "->" + std::to_string(s.endDepth) + " " + s.gasName + "\n";
+  }
+  for (const auto& e : r.errors) text += "  error " + e.code + ": " + e.message + "\n";
+  return text;
+}
+
+DivePlanInput withProfile(DivePlanInput input, const std::function<void(DiverProfile&)>& change) {
+  change(input.diverProfile);
+  return input;
+}
+
+const std::vector<ScheduleCase> kReferenceSchedules = {
+    {"air 18 m 20 min, no decompression", [] { return plan(18, 20); }, {}, {}, 28, 0},
+    {"air 18 m 20 min with oxygen: switch at 6 m, safety stop on oxygen",
+     [] { return plan(18, 20, bottomGas(21), {decoGas(100)}); },
+     {},
+     {{6, 23, "Oxygen"}},
+     30,
+     0},
+    {"air 40 m 20 min",
+     [] { return plan(40, 20); },
+     {{18, 2, 26, "Air"}, {15, 2, 29, "Air"}, {12, 2, 32, "Air"}, {9, 5, 35, "Air"}, {6, 9, 41, "Air"},
+      {3, 25, 51, "Air"}},
+     {},
+     77,
+     45},
+    {"air 40 m 20 min, stops not rounded",
+     [] { return withProfile(plan(40, 20), [](DiverProfile& p) { p.roundStopsToMinutes = false; }); },
+     {{18, 1.5, 26, "Air"}, {15, 1.5, 29, "Air"}, {12, 2.5, 31, "Air"}, {9, 4.5, 35, "Air"}, {6, 9.5, 40, "Air"},
+      {3, 23.5, 51, "Air"}},
+     {},
+     75,
+     43},
+    {"air 40 m 20 min with EAN 50 and oxygen, switch on MOD",
+     [] { return plan(40, 20, bottomGas(21), {decoGas(50), decoGas(100)}); },
+     {{18, 1, 28, "EAN 50"}, {12, 1, 31, "EAN 50"}, {9, 2, 33, "EAN 50"}, {6, 2, 37, "Oxygen"}, {3, 6, 40, "Oxygen"}},
+     {{21, 26, "EAN 50"}, {6, 36, "Oxygen"}},
+     47,
+     13},
+    {"air 40 m 20 min with EAN 50 and oxygen, switch at the first stop",
+     [] {
+       return withProfile(plan(40, 20, bottomGas(21), {decoGas(50), decoGas(100)}), [](DiverProfile& p) {
+         p.switchDecoGasOnMod = false;
+         p.switchDecoGasAtFirstStop = true;
+       });
+     },
+     {{18, 1, 27, "EAN 50"}, {12, 1, 30, "EAN 50"}, {9, 2, 32, "EAN 50"}, {6, 5, 35, "EAN 50"}, {3, 11, 41, "EAN 50"}},
+     {{18, 26, "EAN 50"}},
+     53,
+     21},
+    {"two levels on air, 40 m 20 min then 15 m 10 min: decompressed move",
+     [] {
+       DivePlanInput input = plan(40, 30);
+       input.levels = {level(40, 20, 0), level(15, 10, 1)};
+       return input;
+     },
+     // The 18 m stop between the levels; the final ascent's stops follow.
+     {{18, 2, 26, "Air"}},
+     {},
+     -1,
+     -1},
+};
+
+TEST(Schedule, ReferenceSchedules) {
+  for (const auto& c : kReferenceSchedules) {
+    SCOPED_TRACE(c.name);
+    const DivePlanResult r = calculateDivePlan(c.input());
+    ASSERT_GE(r.decoStops.size(), c.stops.size()) << describe(r);
+    for (std::size_t i = 0; i < c.stops.size(); ++i) {
+      SCOPED_TRACE("stop " + std::to_string(i));
+      EXPECT_EQ(r.decoStops[i].depth, c.stops[i].depth);
+      EXPECT_EQ(r.decoStops[i].duration, c.stops[i].duration);
+      EXPECT_EQ(r.decoStops[i].runTime, c.stops[i].runTime);
+      EXPECT_EQ(r.decoStops[i].gasName, c.stops[i].gas);
+    }
+    ASSERT_EQ(r.gasSwitches.size(), c.switches.size()) << describe(r);
+    for (std::size_t i = 0; i < c.switches.size(); ++i) {
+      EXPECT_EQ(r.gasSwitches[i].depth, c.switches[i].depth);
+      EXPECT_EQ(r.gasSwitches[i].time, c.switches[i].time);
+      EXPECT_EQ(r.gasSwitches[i].toGasName, c.switches[i].to);
+    }
+    if (c.totalRuntime >= 0) {
+      EXPECT_EQ(r.decoStops.size(), c.stops.size());
+      EXPECT_EQ(r.totalRuntime, c.totalRuntime) << describe(r);
+      EXPECT_EQ(r.totalDecoTime, c.totalDecoTime);
+    }
+  }
+}
+
+struct Seg {
+  const char* type;
+  double start, end, from, to;
+  const char* gas;
+};
+
+// The first expected.size() segments of the plan, or all of them with `all`.
+void expectSegments(const DivePlanResult& r, const std::vector<Seg>& expected, bool all = true) {
+  if (all) {
+    ASSERT_EQ(r.segments.size(), expected.size()) << describe(r);
+  } else {
+    ASSERT_GE(r.segments.size(), expected.size()) << describe(r);
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("segment " + std::to_string(i));
+    const PlanSegment& s = r.segments[i];
+    EXPECT_EQ(s.type, expected[i].type);
+    EXPECT_EQ(s.startTime, expected[i].start);
+    EXPECT_EQ(s.endTime, expected[i].end);
+    EXPECT_EQ(s.startDepth, expected[i].from);
+    EXPECT_EQ(s.endDepth, expected[i].to);
+    EXPECT_EQ(s.gasName, expected[i].gas);
+  }
+}
+
+TEST(Schedule, NoDecompressionSegments) {
+  const DivePlanResult air = calculateDivePlan(plan(18, 20));
+  EXPECT_TRUE(air.isValid);
+  expectSegments(air, {{"descent", 0, 1, 0, 18, "Air"},
+                       {"bottom", 1, 21, 18, 18, "Air"},
+                       {"ascent", 21, 23, 18, 5, "Air"},
+                       {"safety_stop", 23, 26, 5, 5, "Air"},
+                       {"ascent", 26, 28, 5, 0, "Air"}});
+
+  const DivePlanResult oxygen = calculateDivePlan(plan(18, 20, bottomGas(21), {decoGas(100)}));
+  expectSegments(oxygen, {{"descent", 0, 1, 0, 18, "Air"},
+                          {"bottom", 1, 21, 18, 18, "Air"},
+                          {"ascent", 21, 23, 18, 6, "Air"},
+                          {"gas_switch", 23, 24, 6, 6, "Air"},
+                          {"ascent", 24, 25, 6, 5, "Oxygen"},
+                          {"safety_stop", 25, 28, 5, 5, "Oxygen"},
+                          {"ascent", 28, 30, 5, 0, "Oxygen"}});
+
+  // A last level shallower than 5 m: no safety stop, slow ascent to the surface.
+  const DivePlanResult shallow = calculateDivePlan(plan(4, 30));
+  expectSegments(shallow, {{"descent", 0, 1, 0, 4, "Air"}, {"bottom", 1, 31, 4, 4, "Air"}, {"ascent", 31, 33, 4, 0, "Air"}});
+}
+
+TEST(Schedule, MultiLevelMoves) {
+  DivePlanInput decompressed = plan(40, 30);
+  decompressed.levels = {level(40, 20, 0), level(15, 10, 1)};
+  const DivePlanResult r = calculateDivePlan(decompressed);
+  expectSegments(r,
+                 {{"descent", 0, 3, 0, 40, "Air"},
+                  {"bottom", 3, 23, 40, 40, "Air"},
+                  {"ascent", 23, 26, 40, 18, "Air"},
+                  {"deco_stop", 26, 28, 18, 18, "Air"},
+                  {"ascent", 28, 29, 18, 15, "Air"},
+                  {"bottom", 29, 39, 15, 15, "Air"}},
+                 false);
+
+  // The second level names EAN 50: plain ascent (21 m is below the ceiling),
+  // one minute on air at 21 m charged at the bottom SAC rate, then EAN 50.
+  DivePlanInput switched = plan(40, 25, bottomGas(21), {decoGas(50)});
+  switched.levels = {level(40, 20, 0), level(21, 5, 1, switched.tanks[1].gas.id)};
+  const DivePlanResult s = calculateDivePlan(switched);
+  expectSegments(s,
+                 {{"descent", 0, 3, 0, 40, "Air"},
+                  {"bottom", 3, 23, 40, 40, "Air"},
+                  {"ascent", 23, 26, 40, 21, "Air"},
+                  {"gas_switch", 26, 27, 21, 21, "Air"},
+                  {"bottom", 27, 32, 21, 21, "EAN 50"}},
+                 false);
+  EXPECT_DOUBLE_EQ(s.segments[3].gasConsumed, 62);
+  ASSERT_FALSE(s.gasSwitches.empty());
+  EXPECT_EQ(s.gasSwitches[0].depth, 21);
+  EXPECT_EQ(s.gasSwitches[0].time, 26);
+
+  // Levels are planned in `order`, whatever their position in the list.
+  DivePlanInput reordered = decompressed;
+  std::swap(reordered.levels[0], reordered.levels[1]);
+  EXPECT_EQ(calculateDivePlan(reordered).totalRuntime, r.totalRuntime);
+}
+
+TEST(Schedule, DescentIncludedInBottomTime) {
+  DivePlanInput input = plan(30, 10);
+  input.diverProfile.descentIncludedInBottomTime = true;
+  const DivePlanResult r = calculateDivePlan(input);
+  ASSERT_GE(r.segments.size(), 2u);
+  EXPECT_EQ(r.segments[1].type, "bottom");
+  EXPECT_EQ(r.segments[1].endTime - r.segments[1].startTime, 8);
+}
+
+TEST(Schedule, NoBreathableDecoGasAtTheFirstStopEndsPlanning) {
+  DivePlanInput input = plan(40, 20, bottomGas(21), {decoGas(100)});
+  input.diverProfile.switchDecoGasOnMod = false;
+  input.diverProfile.switchDecoGasAtFirstStop = true;
+  const DivePlanResult r = calculateDivePlan(input);
+  EXPECT_FALSE(r.isValid);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].code, "DECO_GAS_PPO2_EXCEEDED");
+  EXPECT_EQ(r.errors[0].message, "No safe deco gas available at first stop (18m)");
+  EXPECT_EQ(r.errors[0].details,
+            "All deco gases exceed max PPO2 (1.6 bar) at this depth. Either disable \"Switch at First Stop\" or add a "
+            "gas with lower O2% suitable for this depth.");
+  EXPECT_FALSE(r.finalTissueState.has_value());
+  EXPECT_FALSE(r.emergencyAnalysis.has_value());
+  EXPECT_TRUE(r.tissueStateAtMaxDepth.has_value());
+  EXPECT_EQ(r.totalRuntime, 0);
+  EXPECT_EQ(r.segments.size(), 2u);  // descent and bottom
+
+  // No deco gas at all: a warning, and planning goes on.
+  DivePlanInput none = plan(40, 20);
+  none.diverProfile.switchDecoGasAtFirstStop = true;
+  const DivePlanResult w = calculateDivePlan(none);
+  EXPECT_EQ(w.totalRuntime, 77);
+  ASSERT_FALSE(w.warnings.empty());
+  EXPECT_EQ(w.warnings[0].code, "NO_DECO_GAS_CONFIGURED");
+  EXPECT_EQ(w.warnings[0].message, "\"Switch at First Stop\" is enabled but no deco gas is configured");
+  EXPECT_EQ(w.warnings[0].details, "Add a deco gas to enable gas switching at the first decompression stop.");
+}
+
+struct Message {
+  std::string code;
+  std::string message;
+  std::string details;
+};
+
+struct ValidationCase {
+  const char* name;
+  std::function<DivePlanInput()> input;
+  std::vector<Message> errors;
+};
+
+const std::vector<ValidationCase> kValidation = {
+    {"no depth, no tanks",
+     [] {
+       DivePlanInput input;
+       input.bottomTime = 10;
+       return input;
+     },
+     {{"INVALID_DEPTH", "Maximum depth must be greater than 0", ""},
+      {"NO_TANKS", "At least one tank is required", ""},
+      {"NO_BOTTOM_GAS", "At least one tank must contain bottom gas", ""}}},
+    {"no depth, no time, no tanks",
+     [] { return DivePlanInput{}; },
+     {{"INVALID_DEPTH", "Maximum depth must be greater than 0", ""},
+      {"INVALID_TIME", "Bottom time must be greater than 0", ""},
+      {"NO_TANKS", "At least one tank is required", ""},
+      {"NO_BOTTOM_GAS", "At least one tank must contain bottom gas", ""}}},
+    {"air at 70 m",
+     [] { return plan(70, 10); },
+     {{"UNSAFE_BOTTOM_GAS", "Bottom gas Air is not safe at 70m",
+       "Oxygen toxicity risk: PPO2 = 1.68 bar (> 1.4); DANGER: PPO2 = 1.68 bar exceeds safe limits!"}}},
+    {"only a deco tank",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.tanks[0].gas.isBottomGas = false;
+       input.tanks[0].gas.isDecoGas = true;
+       return input;
+     },
+     {{"NO_BOTTOM_GAS", "At least one tank must contain bottom gas", ""}}},
+    {"zero descent speed",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.descentSpeed = 0; }); },
+     {{"INVALID_SETTING", "Descent speed must be greater than 0", "descentSpeed = 0"}}},
+    {"negative ascent speed",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.ascentSpeed = -9; }); },
+     {{"INVALID_SETTING", "Ascent speed must be greater than 0", "ascentSpeed = -9"}}},
+    {"ascent speed between stops not a number",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.ascentSpeedBetweenDecoStops = std::nan(""); }); },
+     {{"INVALID_SETTING", "Ascent speed between deco stops must be greater than 0",
+       "ascentSpeedBetweenDecoStops = NaN"}}},
+    {"zero stop interval",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.decoStopsDistance = 0; }); },
+     {{"INVALID_SETTING", "Deco stops distance must be greater than 0", "decoStopsDistance = 0"}}},
+    {"infinite last stop",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.lastStopDepth = INFINITY; }); },
+     {{"INVALID_SETTING", "Last stop depth must be greater than 0", "lastStopDepth = Infinity"}}},
+    {"gradient factors out of range",
+     [] {
+       return withProfile(plan(30, 10), [](DiverProfile& p) {
+         p.gfLow = 0;
+         p.gfHigh = 120;
+       });
+     },
+     {{"INVALID_SETTING", "Gradient factor low must be between 1 and 100", "gfLow = 0"},
+      {"INVALID_SETTING", "Gradient factor high must be between 1 and 100", "gfHigh = 120"}}},
+    {"not-a-number depth and time",
+     [] { return plan(std::nan(""), std::nan("")); },
+     {{"INVALID_DEPTH", "Maximum depth must be greater than 0", ""},
+      {"INVALID_TIME", "Bottom time must be greater than 0", ""}}},
+    {"level with a negative duration",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.levels = {level(30, -10, 0)};
+       return input;
+     },
+     {{"INVALID_LEVEL", "Level 1 duration must not be negative", "duration = -10"}}},
+    {"gas with more than 100 percent",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.tanks[0].gas.he = 90;
+       return input;
+     },
+     {{"INVALID_TANK", "Gas Air in Back Gas has an invalid composition", "O2 = 21%, He = 90%, N2 = 79%"}}},
+};
+
+TEST(Schedule, ValidationErrors) {
+  for (const auto& c : kValidation) {
+    SCOPED_TRACE(c.name);
+    const DivePlanResult r = calculateDivePlan(c.input());
+    EXPECT_FALSE(r.isValid);
+    EXPECT_TRUE(r.segments.empty());
+    EXPECT_TRUE(r.decoStops.empty());
+    EXPECT_FALSE(r.finalTissueState.has_value());
+    ASSERT_EQ(r.errors.size(), c.errors.size()) << describe(r);
+    for (std::size_t i = 0; i < c.errors.size(); ++i) {
+      EXPECT_EQ(r.errors[i].type, "error");
+      EXPECT_EQ(r.errors[i].code, c.errors[i].code);
+      EXPECT_EQ(r.errors[i].message, c.errors[i].message);
+      EXPECT_EQ(r.errors[i].details, c.errors[i].details);
+    }
+  }
+}
+
+TEST(Schedule, PlanErrorsAfterTheSchedule) {
+  // 40 m for 20 min on air from one 12 L tank: the schedule stands, the gas
+  // does not suffice.
+  const DivePlanResult r = calculateDivePlan(plan(40, 20));
+  EXPECT_FALSE(r.isValid);
+  EXPECT_EQ(r.totalRuntime, 77);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].code, "INSUFFICIENT_GAS");
+  EXPECT_EQ(r.errors[0].message, "Insufficient gas in Back Gas");
+  EXPECT_TRUE(r.emergencyAnalysis.has_value());
+  EXPECT_TRUE(r.finalTissueState.has_value());
+
+  // Oxygen allowed to 9 m (deco ppO2 1.9): 1.75 bar on the move 9 -> 6 m.
+  DivePlanInput hot = plan(30, 20, bottomGas(21), {decoGas(100)});
+  hot.tanks[0].volume = 24;
+  hot.tanks[1].gas.mod = 9;
+  hot.diverProfile.decoPpo2 = 1.9;
+  const DivePlanResult p = calculateDivePlan(hot);
+  ASSERT_FALSE(p.errors.empty()) << describe(p);
+  EXPECT_EQ(p.errors.back().code, "PPO2_EXCEEDED");
+  EXPECT_EQ(p.errors.back().message, "Maximum PPO2 exceeded safe limits");
+  EXPECT_EQ(p.errors.back().details, "Max PPO2 = 1.75 bar");
+}
+
+void expectScheduleLaws(const DivePlanResult& r, const DiverProfile& profile);
+
+// ---- Faults of the written procedure, mended.
+
+TEST(Schedule, StopAtTheLastStopDepthIsAlwaysHeld) {
+  // 18 m for 29 min on air with a 6 m last stop: the ceiling calls for a 3 m
+  // stop, shallower than the last stop. The diver holds 6 m and clears it to
+  // the surface at GF high instead of surfacing, or sitting there for 999 min.
+  DivePlanInput input = plan(18, 29);
+  input.tanks[0].volume = 24;
+  input.diverProfile.lastStopDepth = 6;
+  const DivePlanResult r = calculateDivePlan(input);
+  EXPECT_TRUE(r.isValid) << describe(r);
+  ASSERT_EQ(r.decoStops.size(), 1u) << describe(r);
+  EXPECT_EQ(r.decoStops[0].depth, 6);
+  EXPECT_LT(r.decoStops[0].duration, 30);
+  EXPECT_LT(r.totalRuntime, 70);
+  // Departing the stop, the diver may surface at GF high.
+  const ProfilePoint* departure = nullptr;
+  for (const auto& point : r.profilePoints) {
+    if (point.phase == "deco_stop") departure = &point;
+  }
+  ASSERT_NE(departure, nullptr);
+  EXPECT_EQ(departure->gfAtDepth, 70);
+  EXPECT_LE(departure->ceilingDepth, 0);
+}
+
+TEST(Schedule, NoStopDeeperThanTheDiver) {
+  // A deep level, then a long shallow one: the slow compartments keep the
+  // ceiling below the last level's depth, so the first stop lies deeper than
+  // the diver. The stops start where the diver is.
+  DivePlanInput input = plan(50, 50);
+  input.tanks[0].volume = 100;
+  input.levels = {level(50, 40, 0), level(9, 10, 1)};
+  const DivePlanResult r = calculateDivePlan(input);
+  const double lastLevel = 9;
+  const double firstStop = firstStopDepth(*r.tissueStateAtMaxDepth, 30, 3);
+  ASSERT_GT(firstStop, lastLevel) << "the case no longer has a first stop below the last level";
+  // The diver never jumps in depth: each segment starts where the last ended.
+  for (std::size_t i = 1; i < r.segments.size(); ++i) {
+    EXPECT_EQ(r.segments[i].startDepth, r.segments[i - 1].endDepth) << describe(r);
+  }
+  // The final ascent's stops begin at the last level's depth.
+  double lastLevelEnd = 0;
+  for (const auto& s : r.segments) {
+    if (s.type == "bottom") lastLevelEnd = s.endTime;
+  }
+  std::vector<DecoStop> finalStops;
+  for (const auto& stop : r.decoStops) {
+    if (stop.runTime >= lastLevelEnd) finalStops.push_back(stop);
+  }
+  ASSERT_FALSE(finalStops.empty());
+  EXPECT_EQ(finalStops.front().depth, lastLevel);
+  EXPECT_EQ(finalStops.front().runTime, lastLevelEnd);
+  for (const auto& stop : finalStops) EXPECT_LE(stop.depth, lastLevel);
+  EXPECT_EQ(finalStops.back().depth, 3);
+  expectScheduleLaws(r, input.diverProfile);
+  EXPECT_TRUE(std::none_of(r.errors.begin(), r.errors.end(),
+                           [](const PlanWarning& e) { return e.code == "DECO_STOP_TOO_LONG"; }));
+}
+
+TEST(Schedule, StopThatNeverClearsIsAnError) {
+  // A stop that does not clear within 999 minutes: pure helium breathed at the
+  // stop with a very low gradient factor still loads the fast helium tissues
+  // beyond what GF 1 tolerates one stop up.
+  DivePlanInput input = plan(60, 60, bottomGas(10, 90));
+  input.tanks[0].volume = 1000;
+  input.diverProfile.gfLow = 1;
+  input.diverProfile.gfHigh = 1;
+  const DivePlanResult r = calculateDivePlan(input);
+  const bool capped = std::any_of(r.decoStops.begin(), r.decoStops.end(),
+                                  [](const DecoStop& s) { return s.duration >= kStopTimeCap; });
+  ASSERT_TRUE(capped) << describe(r);
+  EXPECT_FALSE(r.isValid);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors[0].code, "DECO_STOP_TOO_LONG");
+}
+
+TEST(Schedule, HypoxicGasAtTheSurfaceIsWarned) {
+  // Tx 10/70 from the surface to 60 m and back, with no other gas.
+  DivePlanInput input = plan(60, 10, bottomGas(10, 70));
+  input.tanks[0].volume = 40;
+  const DivePlanResult r = calculateDivePlan(input);
+  DivePlanInput normoxic = plan(60, 10, bottomGas(21, 35));
+  normoxic.tanks[0].volume = 40;
+  const DivePlanResult reference = calculateDivePlan(normoxic);
+  auto hypoxic = std::find_if(r.warnings.begin(), r.warnings.end(),
+                              [](const PlanWarning& w) { return w.code == "HYPOXIC_GAS"; });
+  ASSERT_NE(hypoxic, r.warnings.end());
+  EXPECT_EQ(hypoxic->message, "Gas Tx 10/70 is breathed at 0m, shallower than its minimum depth of 8m");
+  EXPECT_EQ(hypoxic->details, "PPO2 = 0.10 bar (< 0.18)");
+  EXPECT_TRUE(std::none_of(reference.warnings.begin(), reference.warnings.end(),
+                           [](const PlanWarning& w) { return w.code == "HYPOXIC_GAS"; }));
+  EXPECT_GT(r.totalRuntime, 0);
+}
+
+// ---- Laws every schedule obeys.
+
+// The stop after a held one in the stop list (held or not), or the surface.
+double nextStopDepth(const DivePlanResult& r, std::size_t i, const DiverProfile& p) {
+  const double next = r.decoStops[i].depth - p.decoStopsDistance;
+  return next >= p.lastStopDepth ? next : 0;
+}
+
+void expectScheduleLaws(const DivePlanResult& r, const DiverProfile& profile) {
+  ASSERT_TRUE(r.finalTissueState.has_value()) << describe(r);
+  // Run time: the segments follow each other without gaps and sum up.
+  double sum = 0;
+  double clock = 0;
+  for (const auto& s : r.segments) {
+    EXPECT_DOUBLE_EQ(s.startTime, clock);
+    sum += s.endTime - s.startTime;
+    clock = s.endTime;
+  }
+  EXPECT_EQ(r.totalRuntime, static_cast<int>(std::ceil(sum)));
+  for (std::size_t i = 1; i < r.segments.size(); ++i) EXPECT_EQ(r.segments[i].startDepth, r.segments[i - 1].endDepth);
+  EXPECT_EQ(r.segments.back().endDepth, 0);
+  EXPECT_EQ(r.profilePoints.back().depth, 0);
+  // Each held stop ends with the ceiling, at that stop's gradient factor, no
+  // deeper than the next stop (read from the departure sample).
+  std::size_t stop = 0;
+  for (std::size_t i = 0; i + 1 < r.profilePoints.size() && stop < r.decoStops.size(); ++i) {
+    const ProfilePoint& arrival = r.profilePoints[i];
+    const ProfilePoint& departure = r.profilePoints[i + 1];
+    if (arrival.phase != "deco_stop" || departure.phase != "deco_stop" || arrival.depth != departure.depth) continue;
+    if (arrival.time != r.decoStops[stop].runTime && std::fabs(arrival.time - r.decoStops[stop].runTime) > 0.5) continue;
+    EXPECT_LE(departure.ceilingDepth, nextStopDepth(r, stop, profile) + 1e-9) << "stop at " << r.decoStops[stop].depth;
+    ++stop;
+    ++i;
+  }
+  EXPECT_EQ(stop, r.decoStops.size());
+  // No stop is deeper than the deepest level.
+  for (const auto& s : r.decoStops) EXPECT_LE(s.depth, r.maxDepth);
+}
+
+DivePlanInput gridPlan(double depth, double minutes, const GasMix& gas, double gfLow, double gfHigh) {
+  DivePlanInput input = plan(depth, minutes, gas);
+  input.tanks[0].volume = 200;  // gas is not what these laws are about
+  input.diverProfile.gfLow = gfLow;
+  input.diverProfile.gfHigh = gfHigh;
+  return input;
+}
+
+TEST(ScheduleLaws, SingleGasGrid) {
+  struct GasAt {
+    GasMix gas;
+    std::vector<double> depths;
+  };
+  const std::vector<GasAt> gases = {
+      {bottomGas(21), {9, 15, 21, 30, 39, 45, 51}},
+      {bottomGas(32), {12, 18, 24, 30}},
+      {bottomGas(21, 35), {30, 45, 54}},
+      {bottomGas(18, 45), {45, 60, 66}},
+  };
+  const std::vector<double> times = {5, 10, 20, 30, 45, 60, 90};
+  const std::vector<std::pair<double, double>> gfs = {{30, 70}, {30, 85}, {50, 80}, {100, 100}};
+  for (const auto& g : gases) {
+    for (const auto& [low, high] : gfs) {
+      std::vector<std::vector<double>> deco(g.depths.size(), std::vector<double>(times.size()));
+      for (std::size_t d = 0; d < g.depths.size(); ++d) {
+        for (std::size_t t = 0; t < times.size(); ++t) {
+          SCOPED_TRACE(g.gas.name + " " + std::to_string(g.depths[d]) + " m " + std::to_string(times[t]) + " min GF " +
+                       std::to_string(low) + "/" + std::to_string(high));
+          const DivePlanInput input = gridPlan(g.depths[d], times[t], g.gas, low, high);
+          const DivePlanResult r = calculateDivePlan(input);
+          expectScheduleLaws(r, input.diverProfile);
+          deco[d][t] = r.totalDecoTime;
+          if (d > 0) {
+            EXPECT_GE(deco[d][t], deco[d - 1][t]) << "deeper gave less decompression";
+          }
+          if (t > 0) {
+            EXPECT_GE(deco[d][t], deco[d][t - 1]) << "longer gave less decompression";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ScheduleLaws, HigherGfHighNeverLengthensTheAscent) {
+  const std::vector<double> highs = {50, 60, 70, 80, 85, 90, 100};
+  for (double depth : {21.0, 30.0, 40.0, 50.0}) {
+    for (double minutes : {10.0, 25.0, 40.0, 70.0}) {
+      double previous = INFINITY;
+      for (double high : highs) {
+        SCOPED_TRACE(std::to_string(depth) + " m " + std::to_string(minutes) + " min GF 30/" + std::to_string(high));
+        const DivePlanInput input = gridPlan(depth, minutes, bottomGas(21), 30, high);
+        const DivePlanResult r = calculateDivePlan(input);
+        expectScheduleLaws(r, input.diverProfile);
+        EXPECT_LE(r.totalDecoTime, previous);
+        previous = r.totalDecoTime;
+      }
+    }
+  }
+}
+
+TEST(ScheduleLaws, MultiGasPlansKeepTheirShape) {
+  // With deco gases the switch rules may cost a minute for a less
+  // conservative GF pair (EAN 28 at 24 m for 38 min with EAN 50 and oxygen:
+  // GF 40/85 switches at 21 m, GF 50/95 rides to 6 m), so only the shape laws
+  // hold here.
+  for (double depth : {24.0, 36.0, 45.0, 60.0}) {
+    for (double minutes : {10.0, 25.0, 38.0}) {
+      for (const auto& [low, high] : std::vector<std::pair<double, double>>{{40, 85}, {50, 95}, {30, 70}}) {
+        const GasMix bottom = depth > 40 ? bottomGas(18, 45) : bottomGas(28);
+        DivePlanInput input = plan(depth, minutes, bottom, {decoGas(50), decoGas(100)});
+        for (auto& tank : input.tanks) tank.volume = 100;
+        input.diverProfile.gfLow = low;
+        input.diverProfile.gfHigh = high;
+        SCOPED_TRACE(std::to_string(depth) + " m " + std::to_string(minutes) + " min");
+        expectScheduleLaws(calculateDivePlan(input), input.diverProfile);
+      }
+    }
+  }
+}
+
+TEST(Schedule, HelpersOfTheSchedule) {
+  const std::vector<GasMix> gases = {decoGas(50), decoGas(100), bottomGas(21)};
+  struct Row {
+    double depth;
+    const char* expected;  // nullptr: none
+  };
+  const std::vector<Row> rows = {{6, "Oxygen"}, {7, "EAN 50"}, {21, "EAN 50"}, {22, "EAN 50"}, {23, nullptr}};
+  for (const auto& row : rows) {
+    const auto best = bestDecoGas(gases, row.depth);
+    if (row.expected == nullptr) {
+      EXPECT_FALSE(best.has_value()) << row.depth;
+    } else {
+      ASSERT_TRUE(best.has_value()) << row.depth;
+      EXPECT_EQ(best->name, row.expected);
+    }
+  }
+
+  // stopTime is 0 when the ceiling already clears the next stop, a multiple of
+  // 0.5 otherwise.
+  TissueState loaded = updateAtDepth(updateForDepthChange(initialTissues(), 0, 40, 18, bottomGas(21)), 40, 20,
+                                     bottomGas(21));
+  EXPECT_EQ(stopTime(loaded, 21, 18, bottomGas(21), 30), 0);
+  const double m = stopTime(updateForDepthChange(loaded, 40, 18, 9, bottomGas(21)), 18, 15, bottomGas(21), 30);
+  EXPECT_GT(m, 0);
+  EXPECT_EQ(std::fmod(m, 0.5), 0);
+
+  // mergeAscents joins touching ascents on the same gas, time-weighted.
+  auto ascent = [](double start, double end, double from, double to, const char* gas, double litres, double avg) {
+    PlanSegment s;
+    s.startTime = start;
+    s.endTime = end;
+    s.startDepth = from;
+    s.endDepth = to;
+    s.gasId = gas;
+    s.type = "ascent";
+    s.gasConsumed = litres;
+    s.avgDepth = avg;
+    return s;
+  };
+  const std::vector<PlanSegment> segments = {ascent(0, 2, 30, 20, "a", 10, 25), ascent(2, 4, 20, 10, "a", 20, 15),
+                                             ascent(4, 5, 10, 5, "b", 5, 7.5)};
+  const auto merged = mergeAscents(segments);
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0].endDepth, 10);
+  EXPECT_EQ(merged[0].endTime, 4);
+  EXPECT_EQ(merged[0].gasConsumed, 30);
+  EXPECT_EQ(merged[0].avgDepth, 20);
+}
+
+TEST(Schedule, SameInputSameResult) {
+  const DivePlanInput input = plan(45, 30, bottomGas(21, 35), {decoGas(50), decoGas(100)});
+  const DivePlanResult a = calculateDivePlan(input);
+  const DivePlanResult b = calculateDivePlan(input);
+  EXPECT_EQ(a.totalRuntime, b.totalRuntime);
+  EXPECT_EQ(a.finalTissueState->n2, b.finalTissueState->n2);
+  EXPECT_EQ(a.finalTissueState->he, b.finalTissueState->he);
+}
+
+}  // namespace
+}  // namespace halvora
