@@ -1,0 +1,199 @@
+// The JSON form of the records and the dispatcher the interface calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <halvora/api.hpp>
+#include <halvora/json.hpp>
+#include <halvora/schedule.hpp>
+
+#include "builders.hpp"
+
+namespace halvora {
+namespace {
+
+Json call(std::string_view function, std::string_view arguments) {
+  Json out;
+  EXPECT_FALSE(parseJson(callJson(function, arguments), out).has_value());
+  return out;
+}
+
+TEST(Json, ResultRoundTrip) {
+  const DivePlanResult original = calculateDivePlan(test::plan(40, 20, test::bottomGas(21), {test::decoGas(50)}));
+  const Json written = toJson(original);
+  DivePlanResult read;
+  ASSERT_FALSE(fromJson(written, "", read).has_value());
+  EXPECT_EQ(toJson(read), written);
+  EXPECT_EQ(read.decoStops.size(), original.decoStops.size());
+  EXPECT_EQ(read.finalTissueState->n2, original.finalTissueState->n2);
+
+  DivePlanInput input = test::plan(40, 20);
+  input.levels = {test::level(40, 20, 0, "x")};
+  input.previousDiveTissues = original.finalTissueState;
+  input.ccrConfig = CcrConfig{};
+  input.bailoutConfig = BailoutConfig{};
+  DivePlanInput back;
+  ASSERT_FALSE(fromJson(toJson(input), "", back).has_value());
+  EXPECT_EQ(toJson(back), toJson(input));
+}
+
+TEST(Json, MissingFieldsTakeDefaults) {
+  const Json result = call("calculateDivePlan", R"({"maxDepth": 40, "bottomTime": 20,
+      "tanks": [{"gas": {"id": "air", "name": "Air", "o2": 21}, "volume": 30}]})");
+  ASSERT_FALSE(result.contains("error")) << result.dump();
+  EXPECT_EQ(result["totalRuntime"], 77);
+  EXPECT_EQ(result["isValid"], true);
+  EXPECT_EQ(result["decoStops"][0]["depth"], 18);
+  EXPECT_EQ(result["tankConsumption"][0]["gasAvailable"], 6000);  // 30 L x the default 200 bar
+
+  DivePlanInput input;
+  Json document;
+  ASSERT_FALSE(parseJson(R"({"tanks": [{"gas": {"o2": 32, "he": 10}}], "environment": null,
+      "ccrConfig": {"diluent": null}})", document));
+  ASSERT_FALSE(fromJson(document, "", input).has_value());
+  EXPECT_EQ(input.tanks[0].gas.n2, 58);  // derived when not given
+  EXPECT_EQ(input.tanks[0].reservePressure, 50);
+  EXPECT_EQ(input.tanks[0].gasAvailable, 2400);
+  EXPECT_EQ(input.diverProfile.gfHigh, 70);
+  EXPECT_EQ(input.environment.waterType, "salt");
+  EXPECT_EQ(input.circuitType, "open");
+  ASSERT_TRUE(input.ccrConfig.has_value());
+  EXPECT_FALSE(input.ccrConfig->diluent.has_value());  // explicit null: no diluent
+  EXPECT_EQ(input.ccrConfig->setpoint.highSetpoint, 1.3);
+  ASSERT_FALSE(parseJson(R"({"ccrConfig": {}})", document));
+  ASSERT_FALSE(fromJson(document, "", input).has_value());
+  ASSERT_TRUE(input.ccrConfig->diluent.has_value());  // missing: the default air diluent
+  EXPECT_EQ(input.ccrConfig->diluent->o2, 21);
+}
+
+TEST(Json, ReadingErrorsNameTheField) {
+  struct Row {
+    const char* document;
+    const char* field;
+  };
+  const std::vector<Row> rows = {
+      {R"({"maxDepth": "40"})", "maxDepth"},
+      {R"({"tanks": [{}, {"gas": {"o2": true}}]})", "tanks[1].gas.o2"},
+      {R"({"levels": {}})", "levels"},
+      {R"({"levels": [{"order": 1.5}]})", "levels[0].order"},
+      {R"({"diverProfile": {"gfLow": 1e999}})", ""},  // overflow: rejected as malformed
+      {R"({"diverProfile": {"roundStopsToMinutes": 1}})", "diverProfile.roundStopsToMinutes"},
+      {R"({"previousDiveTissues": {"n2": [1, 2]}})", "previousDiveTissues.n2"},
+      {R"({"environment": "salt"})", "environment"},
+      {R"({"maxDepth": "Infinity"})", "maxDepth"},
+      {R"([1, 2])", ""},
+      {R"({"maxDepth": 40,)", ""},
+  };
+  for (const auto& row : rows) {
+    const Json result = call("calculateDivePlan", row.document);
+    ASSERT_TRUE(result.contains("error")) << row.document;
+    EXPECT_EQ(result["error"]["field"], row.field) << row.document;
+    EXPECT_FALSE(result["error"]["message"].get<std::string>().empty());
+  }
+  const Json typed = call("calculateDivePlan", R"({"tanks": [{}, {"gas": {"o2": true}}]})");
+  EXPECT_EQ(typed["error"]["message"], "Field tanks[1].gas.o2 must be a number");
+}
+
+TEST(Json, HostileDocumentsAreErrorsNotCrashes) {
+  const std::string deep(100000, '[');
+  EXPECT_TRUE(call("calculateDivePlan", deep).contains("error"));
+  const std::string nested = std::string(50000, '[') + std::string(50000, ']');
+  EXPECT_TRUE(call("calculateDivePlan", nested).contains("error"));
+  // Invalid UTF-8 is refused on input and replaced on output, never fatal.
+  const std::string badName = "{\"maxDepth\": 18, \"bottomTime\": 20, \"tanks\": [{\"name\": \"\xff\xfe\", "
+                              "\"gas\": {\"id\": \"a\", \"name\": \"Air\", \"o2\": 21}}]}";
+  EXPECT_TRUE(call("calculateDivePlan", badName).contains("error"));
+  DivePlanInput input = test::plan(18, 20);
+  input.tanks[0].gas.name = "\xff\xfe";
+  const std::string text = dumpJson(toJson(calculateDivePlan(input)));
+  EXPECT_NE(text.find("totalRuntime"), std::string::npos);
+  EXPECT_NE(text.find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD
+}
+
+TEST(Json, NonFiniteNumbersInOutput) {
+  EXPECT_EQ(numberToJson(std::numeric_limits<double>::infinity()), "Infinity");
+  EXPECT_EQ(numberToJson(-std::numeric_limits<double>::infinity()), "-Infinity");
+  EXPECT_TRUE(numberToJson(std::nan("")).is_null());
+  // An unlimited no-decompression time survives as "Infinity" and reads back.
+  const Json ndl = call("noDecoLimit", R"({"depth": 6, "gas": {"o2": 21}, "gf": 70})");
+  EXPECT_EQ(ndl, "Infinity");
+  EXPECT_EQ(call("noDecoLimit", R"({"depth": 18, "gas": {"o2": 21}, "gf": 70})"), 27);
+  PlanSegment segment;
+  Json back = {{"startTime", "Infinity"}};
+  EXPECT_TRUE(fromJson(back, "", segment).has_value());  // only where a figure may be unbounded
+}
+
+TEST(Api, Helpers) {
+  struct Row {
+    const char* function;
+    const char* arguments;
+    Json expected;
+  };
+  const std::vector<Row> rows = {
+      {"maxOperatingDepth", R"({"o2": 32})", 33},
+      {"maxOperatingDepth", R"({"o2": 50, "ppo2Limit": 1.6})", 22},
+      {"minimumDepth", R"({"o2": 10})", 8},
+      {"equivalentNarcoticDepth", R"({"depth": 40, "gas": {"o2": 21, "he": 35}})", 18},
+      {"gasDensity", R"({"gas": {"o2": 21}, "depth": 30})", 5.15352},
+      {"formatGasName", R"({"o2": 18, "he": 45})", "Tx 18/45"},
+      {"colorForGas", R"({"gas": {"name": "EAN 40", "o2": 40}})", "#487872"},
+      {"surfacePressure", R"({"altitude": -5})", 1},
+      {"pressureGradient", R"({"waterType": "fresh"})", 0.0975},
+      {"consumptionLitres", R"({"sacRate": 20, "minutes": 20, "depth": 40})", 2000},
+      {"suggestedTurnPressure", R"({"totalGasNeeded": 1220, "totalVolume": 12, "lowestReserve": 50})", 260},
+      {"cnsRatePerMinute", R"({"ppo2": 0.49})", 0},
+      {"metersToFeet", R"({"value": 10})", 32.8084},
+  };
+  for (const auto& row : rows) {
+    const Json result = call(row.function, row.arguments);
+    if (row.expected.is_number_float()) {
+      ASSERT_TRUE(result.is_number()) << row.function << " " << result.dump();
+      EXPECT_NEAR(result.get<double>(), row.expected.get<double>(), 1e-9) << row.function;
+    } else {
+      EXPECT_EQ(result, row.expected) << row.function << " " << row.arguments;
+    }
+  }
+  const Json gases = call("standardGases", "");
+  ASSERT_EQ(gases.size(), 8u);
+  EXPECT_EQ(gases[2]["label"], "Tx18/45");
+  const Json check = call("checkGasAtDepth", R"({"gas": {"o2": 21}, "depth": 70})");
+  EXPECT_EQ(check["isSafe"], false);
+  EXPECT_EQ(check["warnings"][0], "Oxygen toxicity risk: PPO2 = 1.68 bar (> 1.4)");
+  const Json gas = call("createGas", R"({"o2": 50, "isBottomGas": false, "isDecoGas": true, "ppo2Limit": 1.6})");
+  EXPECT_EQ(gas["name"], "EAN 50");
+  EXPECT_EQ(gas["mod"], 22);
+  EXPECT_EQ(gas["id"].get<std::string>().size(), 36u);
+  const Json tank = call("createTank", R"({"gas": {"name": "EAN 50", "o2": 50, "isBottomGas": false}, "volume": 11.1,
+      "pressure": 200})");
+  EXPECT_EQ(tank["name"], "Stage EAN 50");
+
+  const Json unknown = call("launchRocket", "{}");
+  EXPECT_EQ(unknown["error"]["field"], "function");
+  EXPECT_EQ(unknown["error"]["message"], "Unknown function: launchRocket");
+  const Json missing = call("maxOperatingDepth", "{}");
+  EXPECT_EQ(missing["error"]["field"], "o2");
+  const Json wrong = call("gasDensity", R"({"gas": {"o2": 21}, "depth": "deep"})");
+  EXPECT_EQ(wrong["error"]["field"], "depth");
+}
+
+TEST(Api, PlannerNeverCrashesOnOddNumbers) {
+  const std::vector<std::string> values = {"0", "-1", "1e-300", "1e300", "0.0001", "999999", "-1e300"};
+  const std::vector<std::string> fields = {"maxDepth", "bottomTime", "diverProfile\": {\"descentSpeed",
+                                           "diverProfile\": {\"decoStopsDistance", "diverProfile\": {\"gfHigh",
+                                           "diverProfile\": {\"ascentSpeedBetweenDecoStops", "surfaceIntervalMinutes"};
+  for (const auto& field : fields) {
+    for (const auto& value : values) {
+      const bool nested = field.find('{') != std::string::npos;
+      std::string document = "{\"maxDepth\": 30, \"bottomTime\": 20, \"tanks\": [{\"gas\": {\"id\": \"a\", \"o2\": 21}}], \"" +
+                             field + "\": " + value + (nested ? "}" : "") + "}";
+      const Json result = call("calculateDivePlan", document);
+      ASSERT_TRUE(result.contains("isValid") || result.contains("error")) << document;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halvora
