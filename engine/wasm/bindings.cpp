@@ -5,11 +5,7 @@
 
 #include <string>
 
-#ifdef HALVORA_WASM_API_STUB
-#include "api_stub.hpp"
-#else
 #include <halvora/api.hpp>
-#endif
 
 namespace {
 

@@ -39,14 +39,6 @@ export function UnderwaterBackdrop({ className = '' }: { className?: string }) {
         fill="#020617"
         opacity="0.85"
       />
-      <path
-        d="M150 760 C 150 700 140 650 160 610 M170 700 C 185 670 200 660 210 640 M1240 730 C 1240 680 1255 640 1250 600 M1250 670 C 1270 650 1280 630 1300 620"
-        stroke="#020617"
-        strokeWidth="9"
-        strokeLinecap="round"
-        fill="none"
-        opacity="0.85"
-      />
     </svg>
   );
 }

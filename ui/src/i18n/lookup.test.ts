@@ -9,7 +9,7 @@ beforeAll(async () => {
   i18n.addResourceBundle('de', 'translation', { lookupTest: { both: 'Deutsch', count: '{{count}} Tauchgänge' } }, true, false);
 });
 
-const t = (key: string, options?: Record<string, unknown>) => i18n.t(key as never, options as never) as string;
+const t = (key: string, options?: Record<string, unknown>) => String(i18n.t(key as never, options as never));
 
 describe('translation lookup', () => {
   it('starts in the detected language and stores it', () => {

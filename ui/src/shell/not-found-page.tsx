@@ -16,6 +16,8 @@ export const BUBBLES = Array.from({ length: 6 }, (_, i) => ({
 export function NotFoundPage({ fullWindow = false }: { fullWindow?: boolean }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
+  // Inside the shell the header holds the page's main heading.
+  const Title = fullWindow ? 'h1' : 'h2';
   return (
     <section
       data-testid={fullWindow ? 'not-found-window' : 'not-found-area'}
@@ -45,7 +47,7 @@ export function NotFoundPage({ fullWindow = false }: { fullWindow?: boolean }) {
         <p className="mt-8 bg-gradient-to-b from-white to-cyan-200 bg-clip-text text-8xl font-black tracking-tight text-transparent sm:text-9xl">
           404
         </p>
-        <h1 className="mt-4 text-2xl font-semibold sm:text-3xl">{t('notFound.title')}</h1>
+        <Title className="mt-4 text-2xl font-semibold sm:text-3xl">{t('notFound.title')}</Title>
         <p className="mt-3 text-base text-cyan-50/85">{t('notFound.description')}</p>
         <p className="mt-2 text-sm italic text-cyan-100/70">{t('notFound.joke')}</p>
         <button type="button" onClick={() => navigate('/')} className="btn-primary mt-8">

@@ -13,7 +13,7 @@ export function SafetyNotice({ onAccept }: { onAccept: () => void }) {
   return (
     <section
       aria-labelledby="safety-notice-title"
-      className="card max-h-[70vh] w-full max-w-2xl overflow-y-auto p-6 text-left sm:p-8"
+      className="card max-h-[70vh] w-full max-w-2xl overflow-y-auto p-6 pb-0 text-left sm:p-8 sm:pb-0"
     >
       <div className="flex items-center gap-3">
         <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-amber-500/15 text-amber-500">
@@ -45,10 +45,13 @@ export function SafetyNotice({ onAccept }: { onAccept: () => void }) {
         {t('responsibility.acceptance.statement')}
       </p>
 
-      <button type="button" onClick={onAccept} className="btn-primary mt-6 w-full">
-        <Check className="size-5" aria-hidden />
-        {t('responsibility.buttons.accept')}
-      </button>
+      {/* Kept in view while the text scrolls beneath it. */}
+      <div className="sticky bottom-0 -mx-6 mt-2 bg-gradient-to-t from-white via-white to-white/0 px-6 pt-4 pb-6 dark:from-slate-900 dark:via-slate-900 dark:to-slate-900/0 sm:-mx-8 sm:px-8 sm:pb-8">
+        <button type="button" onClick={onAccept} className="btn-primary w-full">
+          <Check className="size-5" aria-hidden />
+          {t('responsibility.buttons.accept')}
+        </button>
+      </div>
     </section>
   );
 }

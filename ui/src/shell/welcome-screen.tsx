@@ -30,9 +30,9 @@ export function WelcomeScreen() {
       <div className="flex w-full flex-1 flex-col items-center justify-center gap-8">
         <Logo size="lg" variant={theme === 'dark' ? 'white' : 'black'} />
         {accepted ? (
-          <div className="flex w-full max-w-sm flex-col items-center gap-6 text-center" data-testid="welcome-actions">
+          <div className="flex w-full max-w-md flex-col items-center gap-6 text-center" data-testid="welcome-actions">
             <p className="text-lg text-slate-600 dark:text-slate-300">{t('native.welcome.tagline')}</p>
-            <div className="flex w-full flex-col gap-3">
+            <div className="flex w-full max-w-sm flex-col gap-3">
               <button type="button" className="btn-primary w-full" onClick={() => setDialog('signin')}>
                 <LogIn className="size-5" aria-hidden />
                 {t('common.login')}

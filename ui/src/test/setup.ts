@@ -1,9 +1,20 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach } from 'vitest';
+import { cleanup } from '@testing-library/react';
+import { loadEngine } from '../engine';
+
+if (typeof window !== 'undefined') {
+  // jsdom has no layout: scrolling is a no-op here.
+  window.scrollTo = () => {};
+  Element.prototype.scrollIntoView = () => {};
+}
+
+// The web build of the engine fetches engine.wasm by URL, which Node cannot;
+// hand it the bytes once so views and tests find it loaded.
+await loadEngine({ wasmBinary: readFileSync(join(__dirname, '../engine/wasm/engine.wasm')) });
 
 afterEach(() => {
-  try {
-    localStorage.clear();
-  } catch {
-    // Node environment: no storage.
-  }
+  cleanup();
+  if (typeof localStorage !== 'undefined') localStorage.clear();
 });

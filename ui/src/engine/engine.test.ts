@@ -1,0 +1,143 @@
+// @vitest-environment node
+// The engine through its WebAssembly build and the typed facade (loaded with
+// the module's bytes in test/setup.ts), on reference dives; and, when the
+// native command-line planner of the same tree is at hand, the same plans
+// computed natively must agree.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import {
+  calculateDivePlan,
+  callEngine,
+  createGas,
+  createTank,
+  formatGasName,
+  maxOperatingDepth,
+  noDecoLimit,
+  type DivePlanInput,
+  type DiverProfile,
+} from './index';
+
+function dive(depth: number, time: number, deco: number[] = [], profile: Partial<DiverProfile> = {}): DivePlanInput {
+  const tanks = [
+    createTank(createGas(21, 0, true, false), 30, 200),
+    ...deco.map((o2) => createTank(createGas(o2, 0, false, true, 1.6), 11.1, 200)),
+  ];
+  return { maxDepth: depth, bottomTime: time, tanks, diverProfile: profile };
+}
+
+const REFERENCE = [
+  {
+    name: '18 m / 20 min air: no decompression',
+    input: () => dive(18, 20),
+    runtime: 28,
+    deco: 0,
+    stops: [],
+  },
+  {
+    name: '40 m / 20 min air',
+    input: () => dive(40, 20),
+    runtime: 77,
+    deco: 45,
+    stops: [
+      [18, 2, 26],
+      [15, 2, 29],
+      [12, 2, 32],
+      [9, 5, 35],
+      [6, 9, 41],
+      [3, 25, 51],
+    ],
+  },
+  {
+    name: '40 m / 20 min air, stops not rounded',
+    input: () => dive(40, 20, [], { roundStopsToMinutes: false }),
+    runtime: 75,
+    deco: 43,
+    stops: [
+      [18, 1.5, 26],
+      [15, 1.5, 29],
+      [12, 2.5, 31],
+      [9, 4.5, 35],
+      [6, 9.5, 40],
+      [3, 23.5, 51],
+    ],
+  },
+  {
+    name: '40 m / 20 min air with EAN 50 and oxygen',
+    input: () => dive(40, 20, [50, 100]),
+    runtime: 47,
+    deco: 13,
+    stops: [
+      [18, 1, null],
+      [12, 1, null],
+      [9, 2, null],
+      [6, 2, null],
+      [3, 6, null],
+    ],
+  },
+];
+
+describe('calculateDivePlan through WebAssembly', () => {
+  it.each(REFERENCE)('$name', ({ input, runtime, deco, stops }) => {
+    const result = calculateDivePlan(input());
+    expect(result.isValid).toBe(true);
+    expect(result.errors).toEqual([]);
+    expect(result.totalRuntime).toBe(runtime);
+    expect(result.totalDecoTime).toBe(deco);
+    expect(result.decoStops.map((s) => [s.depth, s.duration, stops.length && s.runTime])).toEqual(
+      stops.map(([d, m, r]) => [d, m, r === null ? result.decoStops.find((s) => s.depth === d)?.runTime : r]),
+    );
+  });
+
+  it.each([
+    { name: 'NaN depth', patch: { maxDepth: NaN }, field: 'maxDepth' },
+    { name: 'infinite time', patch: { bottomTime: Infinity }, field: 'bottomTime' },
+    { name: 'text for a number', patch: { maxDepth: '40' as unknown as number }, field: 'maxDepth' },
+  ])('unreadable input gives an error naming the field: $name', ({ patch, field }) => {
+    const result = calculateDivePlan({ ...dive(40, 20), ...patch });
+    expect(result.isValid).toBe(false);
+    expect(result.errors).toHaveLength(1);
+    expect(result.errors[0]).toMatchObject({ type: 'error', code: 'INVALID_INPUT', details: field });
+    expect(result.decoStops).toEqual([]);
+  });
+
+  it('plan errors are data', () => {
+    const result = calculateDivePlan({ maxDepth: 0, bottomTime: 0, tanks: [], diverProfile: {} });
+    expect(result.isValid).toBe(false);
+    expect(result.errors.map((e) => e.code)).toEqual(['INVALID_DEPTH', 'INVALID_TIME', 'NO_TANKS', 'NO_BOTTOM_GAS']);
+  });
+});
+
+describe('helpers', () => {
+  it.each([
+    { o2: 21, limit: 1.4, mod: 56 },
+    { o2: 50, limit: 1.6, mod: 22 },
+    { o2: 10, limit: 1.4, mod: 129 },
+  ])('MOD of $o2 % at $limit bar is $mod m', ({ o2, limit, mod }) => {
+    expect(maxOperatingDepth(o2, limit)).toBe(mod);
+  });
+
+  it('names gases and reads unlimited no-decompression limits back as Infinity', () => {
+    expect(formatGasName(18, 45)).toBe('Tx 18/45');
+    const air = createGas(21, 0);
+    expect(noDecoLimit({ depth: 3, gas: air, gf: 70 })).toBe(Infinity);
+    expect(noDecoLimit({ depth: 30, gas: air, gf: 70 })).toBeGreaterThan(0);
+  });
+
+  it('an unknown function is an error, not a crash', () => {
+    const outcome = callEngine('noSuchFunction', {});
+    expect(outcome.ok).toBe(false);
+  });
+});
+
+// The native planner of this build tree (ctest passes its path).
+const nativePlanner = process.env.HALVORA_PLAN;
+describe.skipIf(!nativePlanner || !existsSync(nativePlanner))('WebAssembly and native agree', () => {
+  it.each(REFERENCE)('$name', ({ input }) => {
+    const plan = input();
+    const native = JSON.parse(
+      execFileSync(nativePlanner!, ['--json', '-'], { input: JSON.stringify(plan), encoding: 'utf8' }).toString(),
+    ) as unknown;
+    expect(calculateDivePlan(plan)).toEqual(native);
+  });
+});
