@@ -7,6 +7,7 @@
 #include "halvora/rebreather.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "halvora/internal/loop_kernel.hpp"
@@ -27,7 +28,25 @@ double loopSurface(const Environment& environment) {
   return environment.altitude != 0 ? surfacePressure(environment.altitude) : constants::kSeaLevelPressure;
 }
 
-double twoDecimals(double fraction) { return roundHalfUp(fraction * 10000) / 100; }
+// round(fraction x 10000) / 100 with halves up, as roundHalfUp does; kept
+// inline because every 1 m step of a move asks for an equivalent gas.
+double twoDecimals(double fraction) {
+  const double value = fraction * 10000;
+  if (!std::isfinite(value)) return value / 100;
+  const double whole = std::floor(value);
+  return (value - whole >= 0.5 ? whole + 1 : whole) / 100;
+}
+
+// Rate constants ln 2 / half-time (1/min), divided once at compile time (the
+// same correctly rounded quotients as rateN2 and rateHe).
+template <class HalfTime>
+constexpr std::array<double, kCompartments> rates(HalfTime halfTime) {
+  std::array<double, kCompartments> k{};
+  for (int i = 0; i < kCompartments; ++i) k[i] = detail::kLn2 / halfTime(kZhl16c[i]);
+  return k;
+}
+constexpr std::array<double, kCompartments> kN2Rates = rates([](const Compartment& c) { return c.n2HalfTime; });
+constexpr std::array<double, kCompartments> kHeRates = rates([](const Compartment& c) { return c.heHalfTime; });
 
 }  // namespace
 
@@ -101,8 +120,8 @@ void schreinerStep(TissueState& state, double fromDepth, double toDepth, double 
   const double fN2 = gas.n2 / 100;
   const double fHe = gas.he / 100;
   for (int i = 0; i < kCompartments; ++i) {
-    state.n2[i] = step(state.n2[i], fN2, rateN2(i), decay.factors.n2[i]);
-    state.he[i] = step(state.he[i], fHe, rateHe(i), decay.factors.he[i]);
+    state.n2[i] = step(state.n2[i], fN2, kN2Rates[i], decay.factors.n2[i]);
+    state.he[i] = step(state.he[i], fHe, kHeRates[i], decay.factors.he[i]);
   }
 }
 
