@@ -9,11 +9,9 @@ import { loadEngine } from './engine';
 import { App } from './app/app';
 
 // Start-up, before the first view is drawn: drop stale local entries, apply the
-// theme and choose the language. The engine loads in the background; views
-// that calculate wait for it when their code is fetched.
+// theme and choose the language.
 cleanupLocalStore();
 applyTheme(readStoredTheme());
-void loadEngine().catch((error: unknown) => console.error('Failed to load the engine:', error));
 await initI18n();
 
 createRoot(document.getElementById('root')!).render(
@@ -21,3 +19,9 @@ createRoot(document.getElementById('root')!).render(
     <App />
   </StrictMode>,
 );
+
+// The engine loads once, behind the first view; views that calculate wait for
+// it when their code is fetched.
+setTimeout(() => {
+  loadEngine().catch((error: unknown) => console.error('Failed to load the engine:', error));
+}, 0);
