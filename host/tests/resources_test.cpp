@@ -21,44 +21,42 @@ struct ServeCase {
   const char* mimeType;  // expected content type
 };
 
-class Serve : public ::testing::TestWithParam<ServeCase> {};
-
-TEST_P(Serve, ResolvesAndTypes) {
-  const ServeCase& c = GetParam();
-  const Response r = serveResource(halvora_fixture_table, c.request);
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.mimeType, c.mimeType);
-  const std::string expected = test::readFile(std::string(HALVORA_FIXTURE_DIST) + c.file);
-  EXPECT_EQ(std::string(r.data.begin(), r.data.end()), expected);
+TEST(Serve, ResolvesAndTypesEveryKindOfRequest) {
+  const ServeCase cases[] = {
+    // The entry document, reached directly and as every interface route.
+    {"/", "/index.html", "text/html"}, {"", "/index.html", "text/html"},
+    {"/index.html", "/index.html", "text/html"}, {"/settings/", "/index.html", "text/html"},
+    {"/dashboard", "/index.html", "text/html"},
+    {"/shared/3f2a9c1e", "/index.html", "text/html"},
+    {"/../../etc/passwd", "/index.html", "text/html"},
+    // The type follows the requested path, not the entry found.
+    {"/assets/index-Gone1.js", "/index.html", "text/javascript"},
+    {"/assets/missing.css", "/index.html", "text/css"},
+    // Files as they are, typed by extension or by signature.
+    {"/assets/index-Fx1.js", "/assets/index-Fx1.js", "text/javascript"},
+    {"/assets/index-Fx1.css", "/assets/index-Fx1.css", "text/css"},
+    {"/images/landing/coral-lg.webp", "/images/landing/coral-lg.webp", "image/webp"},
+    {"/logo.png", "/logo.png", "image/png"},
+    {"/favicon.ico", "/favicon.ico", "image/vnd.microsoft.icon"},
+    {"/icon.svg", "/icon.svg", "image/svg+xml"},
+    {"/manifest.json", "/manifest.json", "application/json"},
+    {"/assets/engine-Fx1.wasm", "/assets/engine-Fx1.wasm", "application/wasm"},
+    {"/.well-known/security.txt", "/.well-known/security.txt", "text/plain"},
+    // Fallbacks path.html and path/index.html; percent-decoding.
+    {"/about", "/about.html", "text/html"}, {"/docs", "/docs/index.html", "text/html"},
+    {"/docs/", "/docs/index.html", "text/html"},
+    {"/ab%6Fut.html", "/about.html", "text/html"},
+    {"/%FF%FE.js", "/index.html", "text/javascript"}
+  };
+  for (const ServeCase& c : cases) {
+    SCOPED_TRACE(c.request);
+    const Response r = serveResource(halvora_fixture_table, c.request);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.mimeType, c.mimeType);
+    const std::string expected = test::readFile(std::string(HALVORA_FIXTURE_DIST) + c.file);
+    EXPECT_EQ(std::string(r.data.begin(), r.data.end()), expected);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Fixture, Serve,
-    ::testing::Values(
-        // The entry document, reached directly and as every interface route.
-        ServeCase{"/", "/index.html", "text/html"}, ServeCase{"", "/index.html", "text/html"},
-        ServeCase{"/index.html", "/index.html", "text/html"}, ServeCase{"/settings/", "/index.html", "text/html"},
-        ServeCase{"/dashboard", "/index.html", "text/html"},
-        ServeCase{"/shared/3f2a9c1e", "/index.html", "text/html"},
-        ServeCase{"/../../etc/passwd", "/index.html", "text/html"},
-        // The type follows the requested path, not the entry found.
-        ServeCase{"/assets/index-Gone1.js", "/index.html", "text/javascript"},
-        ServeCase{"/assets/missing.css", "/index.html", "text/css"},
-        // Files as they are, typed by extension or by signature.
-        ServeCase{"/assets/index-Fx1.js", "/assets/index-Fx1.js", "text/javascript"},
-        ServeCase{"/assets/index-Fx1.css", "/assets/index-Fx1.css", "text/css"},
-        ServeCase{"/images/landing/coral-lg.webp", "/images/landing/coral-lg.webp", "image/webp"},
-        ServeCase{"/logo.png", "/logo.png", "image/png"},
-        ServeCase{"/favicon.ico", "/favicon.ico", "image/vnd.microsoft.icon"},
-        ServeCase{"/icon.svg", "/icon.svg", "image/svg+xml"},
-        ServeCase{"/manifest.json", "/manifest.json", "application/json"},
-        ServeCase{"/assets/engine-Fx1.wasm", "/assets/engine-Fx1.wasm", "application/wasm"},
-        ServeCase{"/.well-known/security.txt", "/.well-known/security.txt", "text/plain"},
-        // Fallbacks path.html and path/index.html; percent-decoding.
-        ServeCase{"/about", "/about.html", "text/html"}, ServeCase{"/docs", "/docs/index.html", "text/html"},
-        ServeCase{"/docs/", "/docs/index.html", "text/html"},
-        ServeCase{"/ab%6Fut.html", "/about.html", "text/html"},
-        ServeCase{"/%FF%FE.js", "/index.html", "text/javascript"}));
 
 struct DecodeCase {
   const char* in;
