@@ -1,0 +1,175 @@
+// halvora-server: the Halvora account service.
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "http/server.hpp"
+#include "service/avatar.hpp"
+#include "service/mail.hpp"
+#include "service/service.hpp"
+#include "store/database.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  halvora-server [--listen HOST:PORT] [--data DIR] [--database URL] [--smtp URL]\n"
+    "                 [--mail-from ADDRESS] [--ui DIR] [--allow-origin ORIGIN]...\n"
+    "                 [--public-url URL] [--threads N] [--db-pool N]\n"
+    "  halvora-server admin grant EMAIL (--data DIR | --database URL)\n"
+    "\n"
+    "  --listen        address to serve on (default 127.0.0.1:8470; port 0 picks a free one)\n"
+    "  --data DIR      SQLite database, and the mail folder DIR/mail\n"
+    "  --database URL  postgresql://... instead of SQLite (or HALVORA_DATABASE_URL)\n"
+    "  --smtp URL      deliver e-mail by SMTP instead of the mail folder (or HALVORA_SMTP_URL)\n"
+    "  --mail-from     sender of e-mail (default \"Halvora <no-reply@halvora.app>\")\n"
+    "  --ui DIR        serve a built interface at /\n"
+    "  --allow-origin  origin allowed to call the service from a browser (repeatable)\n"
+    "  --public-url    base URL of this service as callers see it (for picture links)\n";
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8470;
+  std::string data, database, smtp, mail_from, ui, public_url;
+  std::vector<std::string> origins;
+  int threads = 96;
+  int db_pool = 32;
+  std::vector<std::string> positional;
+};
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::cerr << "halvora-server: " << message << "\n\n" << kUsage;
+  std::exit(2);
+}
+
+int parse_int(const std::string& text, const char* what, int lo, int hi) {
+  try {
+    std::size_t used = 0;
+    int v = std::stoi(text, &used);
+    if (used == text.size() && v >= lo && v <= hi) return v;
+  } catch (...) {
+  }
+  usage_error(std::string("bad ") + what + ": " + text);
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  if (const char* env = std::getenv("HALVORA_DATABASE_URL")) o.database = env;
+  if (const char* env = std::getenv("HALVORA_SMTP_URL")) o.smtp = env;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage_error("missing value after " + a);
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (a == "--listen") {
+      std::string v = value();
+      auto colon = v.rfind(':');
+      if (colon == std::string::npos || colon == 0) usage_error("--listen needs HOST:PORT");
+      o.host = v.substr(0, colon);
+      if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+      o.port = parse_int(v.substr(colon + 1), "port", 0, 65535);
+    } else if (a == "--data") o.data = value();
+    else if (a == "--database") o.database = value();
+    else if (a == "--smtp") o.smtp = value();
+    else if (a == "--mail-from") o.mail_from = value();
+    else if (a == "--ui") o.ui = value();
+    else if (a == "--allow-origin") o.origins.push_back(value());
+    else if (a == "--public-url") o.public_url = value();
+    else if (a == "--threads") o.threads = parse_int(value(), "thread count", 1, 1024);
+    else if (a == "--db-pool") o.db_pool = parse_int(value(), "pool size", 1, 1000);
+    else if (!a.empty() && a[0] == '-') usage_error("unknown option " + a);
+    else o.positional.push_back(a);
+  }
+  return o;
+}
+
+std::unique_ptr<halvora::store::Database> open_store(const Options& o) {
+  if (!o.database.empty()) {
+    if (o.database.rfind("postgresql://", 0) != 0 && o.database.rfind("postgres://", 0) != 0)
+      usage_error("--database needs a postgresql:// URL");
+    return halvora::store::open_postgres(o.database, static_cast<std::size_t>(o.db_pool));
+  }
+  if (o.data.empty()) usage_error("--data DIR or --database URL is needed");
+  std::filesystem::create_directories(o.data);
+  return halvora::store::open_sqlite((std::filesystem::path(o.data) / "halvora.sqlite3").string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Signals are taken by the server's waiter thread; block them in every
+  // thread started from here on.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  Options o = parse(argc, argv);
+  try {
+    if (!o.positional.empty()) {
+      if (o.positional.size() != 3 || o.positional[0] != "admin" || o.positional[1] != "grant")
+        usage_error("unknown command");
+      auto db = open_store(o);
+      db->migrate();
+      halvora::service::Mailer mailer({});
+      halvora::service::Service svc(*db, mailer, {});
+      if (!svc.grant_admin(o.positional[2])) {
+        std::cerr << "halvora-server: no account with the e-mail " << o.positional[2] << "\n";
+        return 1;
+      }
+      std::cout << "granted administrator rights to " << o.positional[2] << "\n";
+      return 0;
+    }
+
+    if (o.smtp.empty() && o.data.empty()) usage_error("--data DIR (mail folder) or --smtp URL is needed");
+    halvora::service::init_images(argv[0]);
+    auto db = open_store(o);
+    db->migrate();
+
+    halvora::service::MailConfig mail;
+    if (!o.data.empty()) mail.folder = (std::filesystem::path(o.data) / "mail").string();
+    mail.smtp_url = o.smtp;
+    if (!o.mail_from.empty()) mail.from = o.mail_from;
+    halvora::service::Mailer mailer(mail);
+
+    halvora::http::HttpConfig http;
+    http.host = o.host;
+    http.port = o.port;
+    http.ui_dir = o.ui;
+    http.allow_origins = o.origins;
+    http.threads = o.threads;
+
+    halvora::service::ServiceConfig config;
+    std::unique_ptr<halvora::service::Service> svc;
+    bool ok = false;
+    // The public URL defaults to the bound address, known only after binding.
+    halvora::service::Service* live = nullptr;
+    config.public_url = o.public_url;
+    svc = std::make_unique<halvora::service::Service>(*db, mailer, config);
+    live = svc.get();
+    ok = halvora::http::serve(*live, http, [&](int port) {
+      if (o.public_url.empty()) {
+        std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
+        live->set_public_url("http://" + host + ":" + std::to_string(port));
+      }
+      std::cout << "Halvora service listening on http://" << o.host << ":" << port << std::endl;
+    });
+    if (!ok) {
+      std::cerr << "halvora-server: cannot listen on " << o.host << ":" << o.port << "\n";
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "halvora-server: " << e.what() << "\n";
+    return 1;
+  }
+}

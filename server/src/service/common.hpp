@@ -1,0 +1,57 @@
+// Shared pieces of the service layer: the error that becomes an answer,
+// time, randomness and hashing.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace halvora::service {
+
+using Json = nlohmann::ordered_json;
+
+// A failure answered to the caller as {"detail": code} with `status`.
+class ApiError : public std::runtime_error {
+public:
+  ApiError(int status, std::string detail)
+      : std::runtime_error(detail), status_(status), detail_(std::move(detail)) {}
+  int status() const { return status_; }
+  const std::string& detail() const { return detail_; }
+  // Seconds to wait, sent as Retry-After with 429 answers.
+  std::int64_t retry_after = 0;
+
+private:
+  int status_;
+  std::string detail_;
+};
+
+std::int64_t now_seconds();
+std::string iso8601(std::int64_t epoch_seconds);
+
+// URL-safe base64 without padding of `bytes` random bytes from libsodium.
+std::string random_token(std::size_t bytes = 32);
+// Uniform six-digit code, leading zeros kept.
+std::string random_code();
+std::string sha256_hex(const std::string& text);
+// Keyed BLAKE2b of `text`, hex; `key_hex` is a random salt.
+std::string keyed_hash_hex(const std::string& text, const std::string& key_hex);
+std::string to_hex(const std::string& bytes);
+bool constant_time_equal(const std::string& a, const std::string& b);
+std::string base64_encode(const std::string& bytes);
+std::string base64_decode(const std::string& text);
+
+// Argon2id through libsodium.
+std::string hash_password(const std::string& password);
+bool verify_password(const std::string& hash, const std::string& password);
+// Spends the time of one verification so unknown accounts answer as slowly
+// as known ones.
+void burn_password_check(const std::string& password);
+
+std::string trim(const std::string& text);
+std::string lower(const std::string& text);
+// Number of Unicode code points of UTF-8 text.
+std::size_t utf8_length(const std::string& text);
+bool valid_utf8(const std::string& text);
+
+}  // namespace halvora::service

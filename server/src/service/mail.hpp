@@ -1,0 +1,35 @@
+// Outgoing e-mail: one .eml file per message in a folder (the default, so a
+// local user and the tests can read the codes), or SMTP through libcurl.
+// Every message is logged with its delivery events, never with its body.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "store/database.hpp"
+
+namespace halvora::service {
+
+struct MailConfig {
+  std::string folder;     // used when smtp_url is empty
+  std::string smtp_url;   // smtp://host:port or smtps://user:password@host
+  std::string from = "Halvora <no-reply@halvora.app>";
+};
+
+enum class MailKind { verification, password_reset, email_change };
+
+class Mailer {
+public:
+  explicit Mailer(MailConfig config);
+  // Sends a code message in `language`. Throws ApiError 502
+  // "email_delivery_failed" when the message could not be handed over.
+  void send_code(store::Database& db, std::optional<std::int64_t> user_id, const std::string& to, MailKind kind,
+                 const std::string& language, const std::string& name, const std::string& code) const;
+
+private:
+  bool deliver(const std::string& to, const std::string& message, const std::string& file_stem,
+               std::string& event_detail) const;
+  MailConfig config_;
+};
+
+}  // namespace halvora::service

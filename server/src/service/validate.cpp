@@ -1,0 +1,415 @@
+#include "service/validate.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace halvora::service {
+namespace {
+
+constexpr double kFeetPerMetre = 3.28084;
+constexpr double kPsiPerBar = 14.5038;
+// Values typed in feet or psi are stored unrounded after division, so a
+// limit of 20 ft arrives as 6.0960…; this slack absorbs the last digit.
+constexpr double kSlack = 1e-9;
+
+[[noreturn]] void invalid(const std::string& path) { throw ApiError(422, "invalid_" + path); }
+[[noreturn]] void missing(const std::string& path) { throw ApiError(422, "missing_" + path); }
+
+std::string join(const std::string& base, const std::string& key) { return base.empty() ? key : base + "." + key; }
+
+struct Range {
+  double lo, hi;
+};
+
+// Metric range of a setting, widened by its imperial range converted to
+// metres, since a diver working in feet stores feet ÷ 3.28084.
+Range either(double lo_m, double hi_m, double lo_ft, double hi_ft) {
+  return {std::min(lo_m, lo_ft / kFeetPerMetre), std::max(hi_m, hi_ft / kFeetPerMetre)};
+}
+Range pressure_either(double lo_bar, double hi_bar, double lo_psi, double hi_psi) {
+  return {std::min(lo_bar, lo_psi / kPsiPerBar), std::max(hi_bar, hi_psi / kPsiPerBar)};
+}
+
+double number_in(const Json& v, const std::string& path, Range r) {
+  if (!v.is_number()) invalid(path);
+  double d = v.get<double>();
+  if (!std::isfinite(d) || d < r.lo - kSlack || d > r.hi + kSlack) invalid(path);
+  return d;
+}
+
+const Range kAny{-1e12, 1e12};
+const Range kNonNegative{0, 1e12};
+
+// The planner's ranges of the plan settings; the diver profile is held to
+// the same ranges since the planner takes its values unchanged.
+struct Setting {
+  const char* key;
+  Range range;
+};
+const std::vector<Setting>& number_settings() {
+  static const std::vector<Setting> s = {
+      {"sac_rate", {10, 40}},
+      {"deco_sac_rate", {5, 30}},
+      {"gf_low", {10, 100}},
+      {"gf_high", {10, 100}},
+      {"active_ppo2", {1.0, 1.6}},
+      {"deco_ppo2", {1.2, 1.6}},
+      {"descent_speed", either(5, 30, 15, 100)},
+      {"ascent_speed", either(3, 18, 10, 60)},
+      {"ascent_speed_between_deco_stops", either(1, 9, 3, 30)},
+      {"last_stop_depth", either(3, 6, 10, 20)},
+      {"deco_stops_distance", either(3, 6, 10, 20)},
+      {"gas_switch_duration", {0, 5}},
+  };
+  return s;
+}
+const char* const kFlagSettings[] = {"switch_deco_gas_on_mod", "switch_deco_gas_at_first_stop", "round_stops_to_minutes",
+                                     "descent_included_in_bottom_time"};
+const Range kStressFactor{2, 3};
+
+bool boolean_of(const Json& v, const std::string& path) {
+  if (!v.is_boolean()) invalid(path);
+  return v.get<bool>();
+}
+
+std::string string_of(const Json& v, const std::string& path, std::size_t max_length = 200) {
+  if (!v.is_string()) invalid(path);
+  auto s = v.get<std::string>();
+  if (utf8_length(s) > max_length) invalid(path);
+  return s;
+}
+
+// Copies the settings of `in` that are present into `out`, checking each.
+void copy_settings(const Json& in, Json& out, const std::string& path) {
+  for (const auto& s : number_settings())
+    if (in.contains(s.key)) out[s.key] = number_in(in[s.key], join(path, s.key), s.range);
+  for (const char* key : kFlagSettings)
+    if (in.contains(key)) out[key] = boolean_of(in[key], join(path, key));
+  if (out.value("switch_deco_gas_on_mod", false) && out.value("switch_deco_gas_at_first_stop", false))
+    invalid(join(path, "switch_deco_gas_at_first_stop"));
+}
+
+Json plan_diver_profile(const Json& in, const std::string& path, PlanVariant variant) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  copy_settings(in, out, path);
+  if (in.contains("use_imperial")) out["use_imperial"] = boolean_of(in["use_imperial"], path + ".use_imperial");
+  if (variant == PlanVariant::saved) {
+    if (in.contains("emergency_analysis_enabled"))
+      out["emergency_analysis_enabled"] = boolean_of(in["emergency_analysis_enabled"], path + ".emergency_analysis_enabled");
+    if (in.contains("emergency_stress_factor"))
+      out["emergency_stress_factor"] = number_in(in["emergency_stress_factor"], path + ".emergency_stress_factor", kStressFactor);
+  }
+  return out;
+}
+
+// Field kinds of the records inside a plan.
+enum class Kind { text, number, non_negative, flag };
+struct Field {
+  const char* key;
+  Kind kind;
+};
+
+Json record(const Json& in, const std::string& path, std::initializer_list<Field> fields) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  for (const auto& f : fields) {
+    if (!in.contains(f.key) || in[f.key].is_null()) continue;
+    const Json& v = in[f.key];
+    std::string p = join(path, f.key);
+    switch (f.kind) {
+      case Kind::text: out[f.key] = string_of(v, p); break;
+      case Kind::number: out[f.key] = number_in(v, p, kAny); break;
+      case Kind::non_negative: out[f.key] = number_in(v, p, kNonNegative); break;
+      case Kind::flag: out[f.key] = boolean_of(v, p); break;
+    }
+  }
+  return out;
+}
+
+template <class F>
+Json list(const Json& in, const std::string& path, F&& each, std::size_t max_items = 2000) {
+  if (!in.is_array() || in.size() > max_items) invalid(path);
+  Json out = Json::array();
+  for (const auto& item : in) out.push_back(each(item));
+  return out;
+}
+
+// A breathing gas of a plan tank (planner entry limits: O₂ 10–100 %,
+// He 0 to 90 − O₂ %).
+Json plan_gas(const Json& in, const std::string& path, bool camel) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  if (in.contains("name")) out["name"] = string_of(in["name"], path + ".name");
+  double o2 = number_in(in.value("o2", Json(21)), path + ".o2", {10, 100});
+  double he = number_in(in.value("he", Json(0)), path + ".he", {0, 90});
+  if (he > std::max(0.0, 90 - o2) + kSlack) invalid(path + ".he");
+  out["o2"] = in.contains("o2") ? in["o2"] : Json(21);
+  out["he"] = in.contains("he") ? in["he"] : Json(0);
+  const char* bottom = camel ? "isBottomGas" : "is_bottom_gas";
+  const char* deco = camel ? "isDecoGas" : "is_deco_gas";
+  if (in.contains(bottom)) out[bottom] = boolean_of(in[bottom], join(path, bottom));
+  if (in.contains(deco)) out[deco] = boolean_of(in[deco], join(path, deco));
+  return out;
+}
+
+const Range kTankVolume{1, 30};
+const Range kStartPressure = pressure_either(50, 300, 500, 4500);
+const Range kReservePressure = pressure_either(20, 100, 200, 1500);
+
+Json plan_tank(const Json& in, const std::string& path) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  if (in.contains("name")) out["name"] = string_of(in["name"], path + ".name");
+  if (!in.contains("gas")) missing(path + ".gas");
+  out["gas"] = plan_gas(in["gas"], path + ".gas", false);
+  if (in.contains("volume")) out["volume"] = number_in(in["volume"], path + ".volume", kTankVolume);
+  if (in.contains("start_pressure"))
+    out["start_pressure"] = number_in(in["start_pressure"], path + ".start_pressure", kStartPressure);
+  if (in.contains("reserve_pressure"))
+    out["reserve_pressure"] = number_in(in["reserve_pressure"], path + ".reserve_pressure", kReservePressure);
+  return out;
+}
+
+Json ccr_cylinder(const Json& in, const std::string& path) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  if (in.contains("volume")) out["volume"] = number_in(in["volume"], path + ".volume", {1e-9, 1e6});
+  if (in.contains("startPressure")) out["startPressure"] = number_in(in["startPressure"], path + ".startPressure", {1e-9, 1e6});
+  if (in.contains("reservePressure"))
+    out["reservePressure"] = number_in(in["reservePressure"], path + ".reservePressure", {0, 1e6});
+  return out;
+}
+
+Json ccr_config(const Json& in, const std::string& path) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  if (in.contains("setpoint")) {
+    const Json& sp = in["setpoint"];
+    std::string p = path + ".setpoint";
+    if (!sp.is_object()) invalid(p);
+    Json s = Json::object();
+    if (sp.contains("lowSetpoint")) s["lowSetpoint"] = number_in(sp["lowSetpoint"], p + ".lowSetpoint", {0.4, 1.0});
+    if (sp.contains("highSetpoint")) s["highSetpoint"] = number_in(sp["highSetpoint"], p + ".highSetpoint", {0.9, 1.6});
+    if (sp.contains("switchDepth")) s["switchDepth"] = number_in(sp["switchDepth"], p + ".switchDepth", {0, 1000});
+    out["setpoint"] = s;
+  }
+  if (in.contains("diluent")) {
+    const Json& d = in["diluent"];
+    std::string p = path + ".diluent";
+    if (!d.is_object()) invalid(p);
+    Json g = Json::object();
+    double o2 = number_in(d.value("o2", Json(21)), p + ".o2", {0, 100});
+    double he = number_in(d.value("he", Json(0)), p + ".he", {0, 100});
+    if (o2 + he > 100 + kSlack) invalid(p + ".he");
+    if (d.contains("o2")) g["o2"] = d["o2"];
+    if (d.contains("he")) g["he"] = d["he"];
+    if (d.contains("name")) g["name"] = string_of(d["name"], p + ".name");
+    out["diluent"] = g;
+  }
+  if (in.contains("diluentTank")) out["diluentTank"] = ccr_cylinder(in["diluentTank"], path + ".diluentTank");
+  if (in.contains("o2Tank")) out["o2Tank"] = ccr_cylinder(in["o2Tank"], path + ".o2Tank");
+  if (in.contains("metabolicRate")) out["metabolicRate"] = number_in(in["metabolicRate"], path + ".metabolicRate", {1e-9, 3});
+  return out;
+}
+
+Json bailout_config(const Json& in, const std::string& path) {
+  if (in.is_null()) return nullptr;
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  if (in.contains("enabled")) out["enabled"] = boolean_of(in["enabled"], path + ".enabled");
+  if (in.contains("stressFactor")) out["stressFactor"] = number_in(in["stressFactor"], path + ".stressFactor", kStressFactor);
+  if (in.contains("bailoutTanks"))
+    out["bailoutTanks"] = list(in["bailoutTanks"], path + ".bailoutTanks", [&](const Json& t) {
+      std::string p = path + ".bailoutTanks";
+      if (!t.is_object()) invalid(p);
+      Json o = Json::object();
+      if (t.contains("name")) o["name"] = string_of(t["name"], p + ".name");
+      if (t.contains("volume")) o["volume"] = number_in(t["volume"], p + ".volume", kTankVolume);
+      if (t.contains("startPressure")) o["startPressure"] = number_in(t["startPressure"], p + ".startPressure", kStartPressure);
+      if (t.contains("reservePressure"))
+        o["reservePressure"] = number_in(t["reservePressure"], p + ".reservePressure", kReservePressure);
+      if (!t.contains("gas")) missing(p + ".gas");
+      o["gas"] = plan_gas(t["gas"], p + ".gas", true);
+      return o;
+    }, 50);
+  return out;
+}
+
+// The engine's bailout result travels as it was computed; it is read back
+// only for display, so its shape is kept and every number must be finite.
+void check_finite(const Json& v, const std::string& path, int depth = 0) {
+  if (depth > 16) invalid(path);
+  if (v.is_number()) {
+    if (!std::isfinite(v.get<double>())) invalid(path);
+  } else if (v.is_string()) {
+    if (v.get_ref<const std::string&>().size() > 10000) invalid(path);
+  } else if (v.is_array()) {
+    for (const auto& e : v) check_finite(e, path, depth + 1);
+  } else if (v.is_object()) {
+    for (const auto& [k, e] : v.items()) check_finite(e, path, depth + 1);
+  }
+}
+
+Json tissue_state(const Json& in, const std::string& path) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  for (const char* gas : {"n2", "he"}) {
+    if (!in.contains(gas) || !in[gas].is_array() || in[gas].size() != 16) invalid(path);
+    Json values = Json::array();
+    for (const auto& v : in[gas]) values.push_back(number_in(v, path, {0, 1000}));
+    out[gas] = values;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
+
+Json parse_object(const std::string& body) {
+  if (body.size() > kMaxJsonBody) throw ApiError(413, "payload_too_large");
+  Json j = Json::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) throw ApiError(400, "invalid_json");
+  return j;
+}
+
+Json default_diver_profile() {
+  return Json{{"measurement_system", "metric"},
+              {"sac_rate", 20},
+              {"deco_sac_rate", 15},
+              {"gf_low", 30},
+              {"gf_high", 70},
+              {"active_ppo2", 1.4},
+              {"deco_ppo2", 1.6},
+              {"descent_speed", 18},
+              {"ascent_speed", 9},
+              {"ascent_speed_between_deco_stops", 3},
+              {"last_stop_depth", 3},
+              {"deco_stops_distance", 3},
+              {"gas_switch_duration", 1},
+              {"switch_deco_gas_on_mod", true},
+              {"switch_deco_gas_at_first_stop", false},
+              {"round_stops_to_minutes", true},
+              {"descent_included_in_bottom_time", false}};
+}
+
+Json merge_diver_profile(const Json& stored, const Json& update) {
+  Json out = default_diver_profile();
+  for (const auto& [k, v] : stored.items())
+    if (out.contains(k)) out[k] = v;
+  if (update.contains("measurement_system")) {
+    const Json& m = update["measurement_system"];
+    if (!m.is_string() || (m != "metric" && m != "imperial")) invalid("measurement_system");
+    out["measurement_system"] = m;
+  }
+  Json changed = Json::object();
+  copy_settings(update, changed, "");
+  for (const auto& [k, v] : changed.items()) out[k] = v;
+  // A partial update may turn one strategy on while the stored other is on.
+  if (out["switch_deco_gas_on_mod"].get<bool>() && out["switch_deco_gas_at_first_stop"].get<bool>())
+    invalid("switch_deco_gas_at_first_stop");
+  return out;
+}
+
+Json clean_stored_plan(const Json& in, PlanVariant variant) {
+  Json out = Json::object();
+  if (variant == PlanVariant::saved) {
+    if (!in.contains("name")) missing("name");
+    std::string name = trim(string_of(in["name"], "name", 200));
+    if (name.empty()) invalid("name");
+    out["name"] = name;
+    out["folder_id"] = in.contains("folder_id") ? Json(optional_id(in, "folder_id") ? Json(*optional_id(in, "folder_id")) : Json(nullptr)) : Json(nullptr);
+  } else {
+    out["name"] = in.contains("name") && !in["name"].is_null() ? trim(string_of(in["name"], "name", 200)) : "";
+  }
+  if (!in.contains("max_depth")) missing("max_depth");
+  out["max_depth"] = number_in(in["max_depth"], "max_depth", {0, 150});
+  if (!in.contains("bottom_time")) missing("bottom_time");
+  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, 999});
+  if (in.contains("environment")) {
+    const Json& e = in["environment"];
+    if (!e.is_object()) invalid("environment");
+    Json env = Json::object();
+    if (e.contains("water_type")) {
+      if (!e["water_type"].is_string() || (e["water_type"] != "salt" && e["water_type"] != "fresh"))
+        invalid("environment.water_type");
+      env["water_type"] = e["water_type"];
+    }
+    if (e.contains("altitude")) env["altitude"] = number_in(e["altitude"], "environment.altitude", {0, 4000});
+    out["environment"] = env;
+  }
+  if (in.contains("diver_profile")) out["diver_profile"] = plan_diver_profile(in["diver_profile"], "diver_profile", variant);
+  if (in.contains("tanks")) out["tanks"] = list(in["tanks"], "tanks", [](const Json& t) { return plan_tank(t, "tanks"); }, 50);
+  if (in.contains("deco_stops"))
+    out["deco_stops"] = list(in["deco_stops"], "deco_stops", [](const Json& s) {
+      return record(s, "deco_stops", {{"depth", Kind::non_negative}, {"duration", Kind::non_negative},
+                                       {"gas_name", Kind::text}, {"run_time", Kind::non_negative}});
+    });
+  if (in.contains("segments"))
+    out["segments"] = list(in["segments"], "segments", [](const Json& s) {
+      return record(s, "segments", {{"type", Kind::text}, {"start_depth", Kind::non_negative},
+                                     {"end_depth", Kind::non_negative}, {"duration", Kind::non_negative},
+                                     {"run_time", Kind::non_negative}, {"gas_name", Kind::text},
+                                     {"avg_depth", Kind::non_negative}});
+    });
+  if (in.contains("gas_switches"))
+    out["gas_switches"] = list(in["gas_switches"], "gas_switches", [](const Json& s) {
+      return record(s, "gas_switches", {{"depth", Kind::non_negative}, {"time", Kind::non_negative},
+                                         {"from_gas", Kind::text}, {"to_gas", Kind::text}});
+    });
+  if (in.contains("tank_consumption"))
+    out["tank_consumption"] = list(in["tank_consumption"], "tank_consumption", [](const Json& s) {
+      return record(s, "tank_consumption", {{"tank_name", Kind::text}, {"gas_used", Kind::number},
+                                             {"remaining_pressure", Kind::number}, {"percent_used", Kind::number}});
+    });
+  for (const char* key : {"total_gas_used", "cns_oxygen_percent", "otu_units", "max_bottom_ppo2", "max_deco_ppo2",
+                          "max_end", "total_runtime", "total_deco_time", "total_bottom_time", "avg_depth"})
+    if (in.contains(key)) out[key] = number_in(in[key], key, kNonNegative);
+  if (in.contains("final_tissue_state") && !in["final_tissue_state"].is_null())
+    out["final_tissue_state"] = tissue_state(in["final_tissue_state"], "final_tissue_state");
+  std::string circuit = "open";
+  if (in.contains("circuit_type")) {
+    const Json& c = in["circuit_type"];
+    if (!c.is_string() || (c != "open" && c != "closed")) invalid("circuit_type");
+    circuit = c.get<std::string>();
+  }
+  out["circuit_type"] = circuit;
+  if (circuit == "closed") {
+    if (in.contains("ccr_config")) out["ccr_config"] = ccr_config(in["ccr_config"], "ccr_config");
+    if (variant == PlanVariant::saved && in.contains("bailout_config"))
+      out["bailout_config"] = bailout_config(in["bailout_config"], "bailout_config");
+    if (in.contains("bailout_result")) {
+      const Json& r = in["bailout_result"];
+      if (!r.is_null() && !r.is_object()) invalid("bailout_result");
+      check_finite(r, "bailout_result");
+      out["bailout_result"] = r;
+    }
+  }
+  return out;
+}
+
+std::string clean_name(const Json& body, const char* field, std::size_t max_length) {
+  if (!body.contains(field)) missing(field);
+  if (!body[field].is_string()) invalid(field);
+  std::string name = trim(body[field].get<std::string>());
+  if (name.empty() || utf8_length(name) > max_length) invalid(field);
+  return name;
+}
+
+std::optional<std::int64_t> optional_id(const Json& body, const char* field) {
+  if (!body.contains(field) || body[field].is_null()) return std::nullopt;
+  const Json& v = body[field];
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_float() && is_whole(v.get<double>()) && std::fabs(v.get<double>()) < 9e15)
+    return static_cast<std::int64_t>(v.get<double>());
+  invalid(field);
+}
+
+std::string required_string(const Json& body, const char* field) {
+  if (!body.contains(field) || body[field].is_null()) missing(field);
+  if (!body[field].is_string()) invalid(field);
+  return body[field].get<std::string>();
+}
+
+}  // namespace halvora::service

@@ -1,0 +1,91 @@
+// Test harness: a real halvora-server process on a free loopback port, its
+// own SQLite folder or PostgreSQL database, and a small JSON client.
+#pragma once
+
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvora::test {
+
+using Json = nlohmann::ordered_json;
+
+struct Reply {
+  int status = 0;
+  Json body;  // null when the answer had no JSON body
+  httplib::Headers headers;
+  std::string header(const std::string& name) const;
+};
+
+class ServerProcess {
+public:
+  ServerProcess() = default;
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  ~ServerProcess() { stop(); }
+  // Starts the server with `args` and waits until it answers.
+  void start(const std::vector<std::string>& args);
+  // SIGTERM (clean stop) or SIGKILL (crash).
+  void stop(int signal = 15);
+  int port() const { return port_; }
+
+private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// One isolated deployment: a temporary folder (SQLite file and mail
+// folder) and, for PostgreSQL, a database of its own that is dropped at
+// the end.
+class Deployment {
+public:
+  explicit Deployment(const std::string& backend);
+  ~Deployment();
+  Deployment(const Deployment&) = delete;
+  Deployment& operator=(const Deployment&) = delete;
+
+  // The arguments that select this deployment's storage.
+  std::vector<std::string> storage_args() const;
+  ServerProcess& start(std::vector<std::string> extra = {});
+  void restart(int signal);
+  int port() const { return server_.port(); }
+  const std::string& dir() const { return dir_; }
+  // Runs `halvora-server admin grant EMAIL` on this deployment.
+  int grant_admin(const std::string& email) const;
+
+  // --- client
+  Reply call(const std::string& method, const std::string& path, const std::string& token = "",
+             const std::optional<Json>& body = std::nullopt, const httplib::Headers& extra = {}) const;
+  Reply raw(const std::string& method, const std::string& path, const std::string& token, const std::string& body,
+            const std::string& content_type) const;
+  Reply multipart(const std::string& method, const std::string& path, const std::string& token,
+                  const httplib::MultipartFormDataItems& items) const;
+
+  // The newest six-digit code mailed to `email`.
+  std::string last_code(const std::string& email) const;
+  std::vector<std::string> mail_files() const;
+
+  // Signs a new user up, verifies the address and returns the session answer.
+  Json new_user(const std::string& email, const std::string& name = "Diver One",
+                const std::string& password = "correct horse 1");
+
+private:
+  std::string backend_;
+  std::string dir_;
+  std::string pg_admin_url_;
+  std::string pg_db_;
+  std::string pg_url_;
+  ServerProcess server_;
+  std::vector<std::string> extra_;
+};
+
+// A small PNG picture of `w` × `h` pixels.
+std::string png_picture(int w, int h);
+// A valid stored plan as the planner sends it.
+Json stored_plan(const std::string& name = "Blue Hole 40m");
+
+}  // namespace halvora::test

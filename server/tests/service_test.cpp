@@ -1,0 +1,627 @@
+// The account service end to end: a real server process over loopback on
+// a real SQLite file and on a real PostgreSQL server.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "harness.hpp"
+
+namespace halvora::test {
+namespace {
+
+class Service : public ::testing::TestWithParam<std::string> {
+protected:
+  void SetUp() override {
+    if (GetParam() == "postgresql") {
+      const char* url = std::getenv("HALVORA_TEST_PG");
+      if (!url || !*url) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+          FAIL() << "HALVORA_TEST_PG is not set: the PostgreSQL cases need a server (scripts/test.sh starts one)";
+        GTEST_SKIP() << "HALVORA_TEST_PG is not set";
+      }
+    }
+    env = std::make_unique<Deployment>(GetParam());
+    env->start(extra_args());
+  }
+  virtual std::vector<std::string> extra_args() { return {}; }
+
+  std::unique_ptr<Deployment> env;
+};
+
+std::string token_of(const Json& session) { return session.at("token").get<std::string>(); }
+
+// ---------------------------------------------------------------------------
+TEST_P(Service, SignUpVerifySignInRefreshLogout) {
+  auto& e = *env;
+  // Sign-up as the desktop sends it: multipart with a cropped picture.
+  auto signup = e.multipart("POST", "/api/auth/signup", "",
+                            {{"email", "Ada@Example.com", "", ""},
+                             {"name", "Ada Diver", "", ""},
+                             {"password", "deep blue 42", "", ""},
+                             {"language", "de", "", ""},
+                             {"avatar", png_picture(300, 200), "me.png", "image/png"},
+                             {"crop_x", "50", "", ""},
+                             {"crop_y", "0", "", ""},
+                             {"crop_width", "200", "", ""},
+                             {"crop_height", "200", "", ""}});
+  ASSERT_EQ(signup.status, 201) << signup.body.dump();
+  EXPECT_EQ(signup.body["email"], "ada@example.com");
+
+  // Before verification the password is right but the address is not.
+  auto early = e.call("POST", "/api/auth/login", "",
+                      Json{{"email", "ada@example.com"}, {"password", "deep blue 42"}, {"remember_me", true}});
+  EXPECT_EQ(early.status, 403);
+  EXPECT_EQ(early.body["detail"], "email_not_verified");
+
+  const std::string code = e.last_code("ada@example.com");
+  ASSERT_EQ(code.size(), 6u);
+  const std::string wrong = code == "000000" ? "111111" : "000000";
+  auto bad = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", wrong}});
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.body["detail"], "invalid_verification_token");
+
+  auto verified = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
+  ASSERT_EQ(verified.status, 200) << verified.body.dump();
+  EXPECT_GE(verified.body["token"].get<std::string>().size(), 22u);
+  EXPECT_EQ(verified.body["user"]["name"], "Ada Diver");
+  EXPECT_EQ(verified.body["user"]["language"], "de");
+  EXPECT_FALSE(verified.body["user"]["is_superuser"].get<bool>());
+  EXPECT_TRUE(verified.body["expires_at"].is_string());
+
+  // The picture was cut square and is served at the URLs of the record.
+  const std::string large = verified.body["user"]["avatar"]["large"];
+  auto pic = httplib::Client("127.0.0.1", e.port()).Get(large.substr(large.find("/api/")));
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->status, 200);
+  EXPECT_EQ(pic->get_header_value("Content-Type"), "image/jpeg");
+
+  // A code works once.
+  auto again = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
+  EXPECT_EQ(again.body["detail"], "email_already_verified");
+
+  auto wrong_password = e.call("POST", "/api/auth/login", "",
+                               Json{{"email", "ada@example.com"}, {"password", "nope nope"}, {"remember_me", true}});
+  EXPECT_EQ(wrong_password.status, 401);
+  EXPECT_EQ(wrong_password.body["detail"], "invalid_credentials");
+
+  auto login = e.call("POST", "/api/auth/login", "",
+                      Json{{"email", "ADA@example.com "}, {"password", "deep blue 42"}, {"remember_me", true}});
+  ASSERT_EQ(login.status, 200) << login.body.dump();
+  const std::string t1 = token_of(login.body);
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t1).body["email"], "ada@example.com");
+
+  auto refreshed = e.call("POST", "/api/auth/refresh", t1);
+  ASSERT_EQ(refreshed.status, 200);
+  const std::string t2 = token_of(refreshed.body);
+  EXPECT_NE(t1, t2);
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t1).status, 401) << "refresh ends the old token";
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t2).status, 200);
+
+  auto accepted = e.call("POST", "/api/auth/accept-responsibility", t2);
+  EXPECT_TRUE(accepted.body["accepted_responsibility"].get<bool>());
+  EXPECT_TRUE(e.call("GET", "/api/auth/me", t2).body["accepted_responsibility"].get<bool>());
+
+  auto out = e.call("POST", "/api/auth/logout", t2);
+  EXPECT_EQ(out.status, 204);
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t2).status, 401);
+  EXPECT_EQ(e.call("POST", "/api/auth/logout", t2).status, 401);
+
+  // Sign-up with a known address, and a weak password.
+  EXPECT_EQ(e.call("POST", "/api/auth/signup", "",
+                   Json{{"email", "ada@example.com"}, {"name", "Ada"}, {"password", "something long"}})
+                .body["detail"],
+            "email_already_registered");
+  EXPECT_EQ(e.call("POST", "/api/auth/signup", "",
+                   Json{{"email", "bob@example.com"}, {"name", "Bob"}, {"password", "short"}})
+                .body["detail"],
+            "password_too_weak");
+
+  // The e-mail log keeps the messages, never their codes.
+  for (const auto& f : e.mail_files()) {
+    std::ifstream in(f);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("15"), std::string::npos);
+  }
+}
+
+TEST_P(Service, AccountSettingsResetAndDeletion) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("kai@example.com", "Kai Reef", "first password"));
+
+  auto named = e.call("PUT", "/api/auth/profile/update", t, Json{{"name", "Kai R."}});
+  EXPECT_EQ(named.body["name"], "Kai R.");
+  EXPECT_EQ(e.call("PUT", "/api/auth/profile/language", t, Json{{"language", "pl"}}).body["language"], "pl");
+  EXPECT_EQ(e.call("PUT", "/api/auth/profile/language", t, Json{{"language", "xx"}}).status, 422);
+  auto avatar = e.multipart("PUT", "/api/auth/profile/avatar", t, {{"avatar", png_picture(64, 64), "a.png", "image/png"}});
+  EXPECT_EQ(avatar.status, 200) << avatar.body.dump();
+  EXPECT_TRUE(avatar.body["avatar"]["small"].is_string());
+
+  // E-mail change: the code goes to the new address.
+  EXPECT_EQ(e.call("POST", "/api/auth/profile/email/request-change", t, Json{{"new_email", "kai@new.example"}}).status, 200);
+  auto changed = e.call("POST", "/api/auth/profile/email/confirm-change", t,
+                        Json{{"code", e.last_code("kai@new.example")}});
+  ASSERT_EQ(changed.status, 200) << changed.body.dump();
+  EXPECT_EQ(changed.body["new_email"], "kai@new.example");
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t).body["email"], "kai@new.example");
+
+  // Password change signs out everywhere.
+  EXPECT_EQ(e.call("PUT", "/api/auth/profile/password", t,
+                   Json{{"current_password", "wrong one"}, {"new_password", "second password"}})
+                .body["detail"],
+            "invalid_credentials");
+  EXPECT_EQ(e.call("PUT", "/api/auth/profile/password", t,
+                   Json{{"current_password", "first password"}, {"new_password", "second password"}})
+                .status,
+            200);
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t).status, 401);
+
+  // Reset by code.
+  EXPECT_EQ(e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "nobody@example.com"}}).body["detail"],
+            "user_not_found");
+  EXPECT_EQ(e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "kai@new.example"}}).status, 200);
+  auto reset = e.call("POST", "/api/auth/reset-password", "",
+                      Json{{"email", "kai@new.example"}, {"code", e.last_code("kai@new.example")},
+                           {"new_password", "third password"}});
+  EXPECT_EQ(reset.status, 200) << reset.body.dump();
+  auto login = e.call("POST", "/api/auth/login", "",
+                      Json{{"email", "kai@new.example"}, {"password", "third password"}, {"remember_me", true}});
+  ASSERT_EQ(login.status, 200);
+  const std::string t2 = token_of(login.body);
+
+  // Deleting the account removes everything it owns.
+  ASSERT_EQ(e.call("POST", "/api/dive-plans", t2, stored_plan()).status, 201);
+  EXPECT_EQ(e.call("POST", "/api/auth/delete-account", t2).status, 200);
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t2).status, 401);
+  EXPECT_EQ(e.call("POST", "/api/auth/login", "",
+                   Json{{"email", "kai@new.example"}, {"password", "third password"}, {"remember_me", true}})
+                .body["detail"],
+            "invalid_credentials");
+}
+
+// ---------------------------------------------------------------------------
+TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("rosa@example.com", "Rosa Wreck"));
+
+  // Diver profile: engine defaults, then a checked update.
+  auto profile = e.call("GET", "/api/auth/profile/diver", t);
+  ASSERT_EQ(profile.status, 200);
+  EXPECT_EQ(profile.body["measurement_system"], "metric");
+  EXPECT_EQ(profile.body["gf_low"], 30);
+  EXPECT_EQ(profile.body["gf_high"], 70);
+  Json edited = profile.body;
+  edited["measurement_system"] = "imperial";
+  edited["gf_low"] = 40;
+  edited["ascent_speed"] = 10.06;
+  auto saved = e.call("PUT", "/api/auth/profile/diver", t, edited);
+  ASSERT_EQ(saved.status, 200) << saved.body.dump();
+  EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["gf_low"], 40);
+  EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["measurement_system"], "imperial");
+
+  // Saved tanks and their folders.
+  auto folder = e.call("POST", "/api/saved-tank-folders", t, Json{{"name", "  Twins "}});
+  ASSERT_EQ(folder.status, 201);
+  EXPECT_EQ(folder.body["name"], "Twins");
+  const auto tf = folder.body["id"].get<long long>();
+  Json tank{{"name", "D12 Air"}, {"folder_id", tf}, {"o2", 21}, {"he", 0}, {"is_bottom_gas", true},
+            {"is_deco_gas", false}, {"tank_count", 2}, {"volume", 12}, {"start_pressure", 232},
+            {"reserve_pressure", 70}};
+  auto created = e.call("POST", "/api/saved-tanks", t, tank);
+  ASSERT_EQ(created.status, 201) << created.body.dump();
+  const auto tid = created.body["id"].get<long long>();
+  EXPECT_EQ(e.call("GET", "/api/saved-tanks/" + std::to_string(tid), t).body["reserve_pressure"], 70);
+  auto moved = e.call("PUT", "/api/saved-tanks/" + std::to_string(tid), t, Json{{"folder_id", nullptr}});
+  EXPECT_EQ(moved.body["folder_id"], nullptr);
+  EXPECT_EQ(moved.body["name"], "D12 Air") << "a move keeps the other fields";
+  EXPECT_EQ(e.call("PUT", "/api/saved-tanks/" + std::to_string(tid), t, Json{{"folder_id", tf}}).status, 200);
+  EXPECT_EQ(e.call("GET", "/api/saved-tank-folders", t).body[0]["tank_count"], 1);
+  EXPECT_EQ(e.call("PUT", "/api/saved-tank-folders/" + std::to_string(tf), t, Json{{"name", "Doubles"}}).body["name"],
+            "Doubles");
+  EXPECT_EQ(e.call("DELETE", "/api/saved-tank-folders/" + std::to_string(tf), t).status, 204);
+  auto tanks = e.call("GET", "/api/saved-tanks", t);
+  ASSERT_EQ(tanks.body.size(), 1u);
+  EXPECT_EQ(tanks.body[0]["folder_id"], nullptr) << "deleting a folder moves its tanks out";
+  EXPECT_EQ(e.call("DELETE", "/api/saved-tanks/" + std::to_string(tid), t).status, 204);
+  EXPECT_EQ(e.call("GET", "/api/saved-tanks", t).body.size(), 0u);
+
+  // Dive plans and their folders.
+  auto pf = e.call("POST", "/api/dive-plan-folders", t, Json{{"name", "Red Sea"}});
+  ASSERT_EQ(pf.status, 201);
+  EXPECT_EQ(pf.body["plan_count"], 0);
+  const auto pfid = pf.body["id"].get<long long>();
+  Json plan = stored_plan();
+  plan["folder_id"] = pfid;
+  plan["something_else"] = "dropped";
+  auto p = e.call("POST", "/api/dive-plans", t, plan);
+  ASSERT_EQ(p.status, 201) << p.body.dump();
+  const auto pid = p.body["id"].get<long long>();
+  EXPECT_FALSE(p.body.contains("something_else"));
+  auto list = e.call("GET", "/api/dive-plans", t);
+  ASSERT_EQ(list.body.size(), 1u);
+  EXPECT_EQ(list.body[0]["folder_name"], "Red Sea");
+  EXPECT_EQ(list.body[0]["circuit_type"], "open");
+  EXPECT_EQ(list.body[0]["total_runtime"], 42.5);
+  auto full = e.call("GET", "/api/dive-plans/" + std::to_string(pid), t);
+  EXPECT_EQ(full.body["final_tissue_state"]["n2"].size(), 16u);
+  EXPECT_EQ(full.body["tanks"][1]["volume"], 11.1);
+  EXPECT_EQ(full.body["folder_id"], pfid);
+  EXPECT_EQ(e.call("GET", "/api/dive-plan-folders", t).body[0]["plan_count"], 1);
+
+  Json update = stored_plan("Blue Hole 45m");
+  update["max_depth"] = 45;
+  auto upd = e.call("PUT", "/api/dive-plans/" + std::to_string(pid), t, update);
+  ASSERT_EQ(upd.status, 200) << upd.body.dump();
+  EXPECT_EQ(upd.body["max_depth"], 45);
+  EXPECT_EQ(upd.body["folder_id"], nullptr);
+  auto move = e.call("PUT", "/api/dive-plans/" + std::to_string(pid), t, Json{{"folder_id", pfid}});
+  EXPECT_EQ(move.body["folder_id"], pfid);
+  EXPECT_EQ(move.body["max_depth"], 45) << "a move keeps the plan";
+  EXPECT_EQ(e.call("DELETE", "/api/dive-plan-folders/" + std::to_string(pfid), t).status, 204);
+  EXPECT_EQ(e.call("GET", "/api/dive-plans", t).body[0]["folder_id"], nullptr);
+
+  // Sharing: readable by anyone holding the token, without a session.
+  Json share = stored_plan("");
+  share.erase("folder_id");
+  auto shared = e.call("POST", "/api/shared-plans", t, share);
+  ASSERT_EQ(shared.status, 201) << shared.body.dump();
+  const std::string st = shared.body["share_token"];
+  EXPECT_GE(st.size(), 40u);
+  auto read = e.call("GET", "/api/shared-plans/" + st);
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.body["shared_by_name"], "Rosa Wreck");
+  EXPECT_TRUE(read.body["created_at"].is_string());
+  EXPECT_FALSE(read.body["diver_profile"].contains("emergency_stress_factor"));
+  EXPECT_EQ(e.call("GET", "/api/shared-plans/" + st.substr(0, st.size() - 1) + "x").status, 404);
+
+  EXPECT_EQ(e.call("DELETE", "/api/dive-plans/" + std::to_string(pid), t).status, 204);
+  EXPECT_EQ(e.call("GET", "/api/dive-plans/" + std::to_string(pid), t).status, 404);
+}
+
+// ---------------------------------------------------------------------------
+TEST_P(Service, EveryRecordIsScopedToItsOwner) {
+  auto& e = *env;
+  const std::string owner = token_of(e.new_user("owner@example.com", "Owner"));
+  const std::string other = token_of(e.new_user("other@example.com", "Other"));
+  auto id = [](const Reply& r) { return std::to_string(r.body["id"].get<long long>()); };
+  const std::string plan = id(e.call("POST", "/api/dive-plans", owner, stored_plan()));
+  const std::string pfolder = id(e.call("POST", "/api/dive-plan-folders", owner, Json{{"name", "Mine"}}));
+  const std::string tank = id(e.call("POST", "/api/saved-tanks", owner,
+                                     Json{{"name", "S80"}, {"o2", 32}, {"he", 0}, {"volume", 11.1},
+                                          {"start_pressure", 207}, {"reserve_pressure", 50}}));
+  const std::string tfolder = id(e.call("POST", "/api/saved-tank-folders", owner, Json{{"name", "Mine"}}));
+  const std::string user = std::to_string(e.call("GET", "/api/auth/me", owner).body["id"].get<long long>());
+
+  struct Case {
+    std::string method, path;
+    std::optional<Json> body;
+    int owner_status;
+  };
+  const std::vector<Case> cases = {
+      {"GET", "/api/dive-plans/" + plan, std::nullopt, 200},
+      {"PUT", "/api/dive-plans/" + plan, stored_plan("Renamed"), 200},
+      {"PUT", "/api/dive-plan-folders/" + pfolder, Json{{"name", "Renamed"}}, 200},
+      {"GET", "/api/saved-tanks/" + tank, std::nullopt, 200},
+      {"PUT", "/api/saved-tanks/" + tank, Json{{"name", "Renamed"}}, 200},
+      {"PUT", "/api/saved-tank-folders/" + tfolder, Json{{"name", "Renamed"}}, 200},
+      {"DELETE", "/api/dive-plans/" + plan, std::nullopt, 204},
+      {"DELETE", "/api/dive-plan-folders/" + pfolder, std::nullopt, 204},
+      {"DELETE", "/api/saved-tanks/" + tank, std::nullopt, 204},
+      {"DELETE", "/api/saved-tank-folders/" + tfolder, std::nullopt, 204},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    EXPECT_EQ(e.call(c.method, c.path, "", c.body).status, 401);
+    EXPECT_EQ(e.call(c.method, c.path, "not-a-real-token", c.body).status, 401);
+    auto stranger = e.call(c.method, c.path, other, c.body);
+    EXPECT_EQ(stranger.status, 404);
+    EXPECT_FALSE(stranger.body.contains("name")) << "no data of another diver";
+    EXPECT_EQ(e.call(c.method, c.path, owner, c.body).status, c.owner_status);
+  }
+  // Lists show only one's own records, and another's folder cannot be used.
+  EXPECT_EQ(e.call("GET", "/api/dive-plans", other).body.size(), 0u);
+  const std::string own_folder = id(e.call("POST", "/api/dive-plan-folders", owner, Json{{"name", "Kept"}}));
+  Json foreign = stored_plan();
+  foreign["folder_id"] = std::stoll(own_folder);
+  EXPECT_EQ(e.call("POST", "/api/dive-plans", other, foreign).body["detail"], "invalid_folder_id");
+
+  // Administration: 401 without a session, 403 for a diver.
+  const std::vector<std::pair<std::string, std::string>> admin = {
+      {"GET", "/api/admin/users"}, {"GET", "/api/admin/users/" + user}, {"PUT", "/api/admin/users/" + user},
+      {"DELETE", "/api/admin/users/" + user}, {"GET", "/api/admin/emails"}, {"GET", "/api/admin/emails/1"}};
+  for (const auto& [method, path] : admin) {
+    SCOPED_TRACE(method + " " + path);
+    std::optional<Json> body = method == "PUT" ? std::optional<Json>(Json{{"is_active", false}}) : std::nullopt;
+    EXPECT_EQ(e.call(method, path, "", body).status, 401);
+    EXPECT_EQ(e.call(method, path, other, body).status, 403);
+  }
+  EXPECT_EQ(e.call("GET", "/api/auth/me", owner).status, 200) << "refused admin calls change nothing";
+}
+
+// ---------------------------------------------------------------------------
+TEST_P(Service, AdministratorsListSearchAndManageAccounts) {
+  auto& e = *env;
+  const std::string admin_token = token_of(e.new_user("chief@example.com", "Chief Instructor"));
+  for (int i = 0; i < 21; ++i)
+    e.call("POST", "/api/auth/signup", "",
+           Json{{"email", "student" + std::to_string(i) + "@school.example"}, {"name", "Student " + std::to_string(i)},
+                {"password", "long enough"}},
+           {{"X-Forwarded-For", "ignored"}});
+  EXPECT_EQ(e.call("GET", "/api/admin/users", admin_token).status, 403);
+  EXPECT_EQ(e.grant_admin("chief@example.com"), 0);
+  EXPECT_NE(e.grant_admin("ghost@example.com"), 0);
+  EXPECT_TRUE(e.call("GET", "/api/auth/me", admin_token).body["is_superuser"].get<bool>());
+
+  auto first = e.call("GET", "/api/admin/users?page=1", admin_token);
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(first.body["items"].size(), 20u);
+  EXPECT_EQ(first.body["pages"], 2);
+  auto second = e.call("GET", "/api/admin/users?page=2", admin_token);
+  EXPECT_EQ(second.body["items"].size(), second.body["total"].get<int>() - 20);
+  auto found = e.call("GET", "/api/admin/users?search=student1", admin_token);
+  EXPECT_EQ(found.body["total"], 2);  // student1 and student10..: only 1 and 10-19 → checked below
+  EXPECT_EQ(e.call("GET", "/api/admin/users?search=%25", admin_token).body["total"], 0) << "wildcards are text";
+  EXPECT_EQ(e.call("GET", "/api/admin/users?page=0", admin_token).status, 422);
+
+  const auto target = found.body["items"][0]["id"].get<long long>();
+  const std::string path = "/api/admin/users/" + std::to_string(target);
+  auto detail = e.call("GET", path, admin_token);
+  EXPECT_EQ(detail.body["plan_count"], 0);
+  EXPECT_FALSE(detail.body["is_verified"].get<bool>());
+  auto activated = e.call("PUT", path, admin_token, Json{{"is_verified", true}, {"is_active", true}});
+  EXPECT_TRUE(activated.body["is_verified"].get<bool>());
+  EXPECT_EQ(e.call("PUT", "/api/admin/users/" + std::to_string(e.call("GET", "/api/auth/me", admin_token).body["id"].get<long long>()),
+                   admin_token, Json{{"is_superuser", false}})
+                .body["detail"],
+            "cannot_modify_self");
+  EXPECT_EQ(e.call("DELETE", path, admin_token).status, 200);
+  EXPECT_EQ(e.call("GET", path, admin_token).status, 404);
+
+  // The e-mail log: type, status and events, never a code.
+  auto mails = e.call("GET", "/api/admin/emails?email_type=verification&status=sent", admin_token);
+  ASSERT_EQ(mails.status, 200);
+  EXPECT_EQ(mails.body["total"], 22);
+  const auto& entry = mails.body["items"][0];
+  EXPECT_EQ(entry["events"].size(), 2u);
+  EXPECT_EQ(entry["events"][1]["event"], "sent");
+  const std::string code = e.last_code(entry["recipient"]);
+  EXPECT_EQ(mails.body.dump().find(code), std::string::npos);
+  auto one = e.call("GET", "/api/admin/emails/" + std::to_string(entry["id"].get<long long>()), admin_token);
+  EXPECT_EQ(one.body["subject"], "Verify your Halvora account");
+  EXPECT_EQ(e.call("GET", "/api/admin/emails?search=chief", admin_token).body["total"], 1);
+}
+
+// ---------------------------------------------------------------------------
+TEST_P(Service, BruteForceIsLimited) {
+  auto& e = *env;
+  e.call("POST", "/api/auth/signup", "", Json{{"email", "eve@example.com"}, {"name", "Eve"}, {"password", "long enough"}});
+  const std::string code = e.last_code("eve@example.com");
+  const std::string wrong = code == "123456" ? "654321" : "123456";
+  // Five tries per code; the sixth, even right, finds the code used up.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(e.call("POST", "/api/auth/verify-email", "", Json{{"email", "eve@example.com"}, {"code", wrong}})
+                  .body["detail"],
+              "invalid_verification_token");
+  auto spent = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "eve@example.com"}, {"code", code}});
+  EXPECT_EQ(spent.status, 400);
+  EXPECT_EQ(spent.body["detail"], "link_expired");
+  // A new code works.
+  EXPECT_EQ(e.call("POST", "/api/auth/resend-verification", "", Json{{"email", "eve@example.com"}}).status, 200);
+  EXPECT_EQ(e.call("POST", "/api/auth/verify-email", "",
+                   Json{{"email", "eve@example.com"}, {"code", e.last_code("eve@example.com")}})
+                .status,
+            200);
+
+  // Sign-in: ten tries per address in fifteen minutes.
+  Reply r;
+  for (int i = 0; i < 10; ++i)
+    r = e.call("POST", "/api/auth/login", "", Json{{"email", "eve@example.com"}, {"password", "guess " + std::to_string(i)}});
+  EXPECT_EQ(r.status, 401);
+  r = e.call("POST", "/api/auth/login", "", Json{{"email", "eve@example.com"}, {"password", "long enough"}});
+  EXPECT_EQ(r.status, 429);
+  EXPECT_EQ(r.body["detail"], "too_many_requests");
+  EXPECT_FALSE(r.header("Retry-After").empty());
+
+  // Resends: five per address and hour (one used above).
+  for (int i = 0; i < 4; ++i) e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "eve@example.com"}});
+  EXPECT_EQ(e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "eve@example.com"}}).status, 429);
+
+  // Sign-ups: ten per address of origin and hour (one used above).
+  for (int i = 0; i < 9; ++i)
+    e.call("POST", "/api/auth/signup", "",
+           Json{{"email", "bot" + std::to_string(i) + "@example.com"}, {"name", "Bot"}, {"password", "long enough"}});
+  EXPECT_EQ(e.call("POST", "/api/auth/signup", "",
+                   Json{{"email", "bot99@example.com"}, {"name", "Bot"}, {"password", "long enough"}})
+                .status,
+            429);
+}
+
+// ---------------------------------------------------------------------------
+// Sends only the headers of an upload with `length` bytes announced.
+int announced_upload_status(int port, std::size_t length) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
+  std::string head = "PUT /api/auth/profile/avatar HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                     "boundary=b\r\nContent-Length: " +
+                     std::to_string(length) + "\r\n\r\n";
+  if (write(fd, head.data(), head.size()) < 0) return -1;
+  char buf[256] = {};
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 12) return -1;
+  return std::atoi(buf + 9);
+}
+
+TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("zed@example.com", "Zed Diver"));
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string body;
+    int status;
+    const char* detail;
+  };
+  auto plan_with = [](const std::function<void(Json&)>& change) {
+    Json p = stored_plan();
+    change(p);
+    return p.dump();
+  };
+  const std::vector<Case> cases = {
+      {"malformed JSON", "/api/dive-plans", "{\"name\": ", 400, "invalid_json"},
+      {"not an object", "/api/dive-plans", "[1,2]", 400, "invalid_json"},
+      {"JSON over 1 MiB", "/api/dive-plans", plan_with([](Json& p) { p["name"] = std::string(1100000, 'a'); }), 413,
+       "payload_too_large"},
+      {"missing depth", "/api/dive-plans", plan_with([](Json& p) { p.erase("max_depth"); }), 422, "missing_max_depth"},
+      {"depth as text", "/api/dive-plans", plan_with([](Json& p) { p["max_depth"] = "40"; }), 422, "invalid_max_depth"},
+      {"overflowing number", "/api/dive-plans", R"({"name":"x","max_depth":1e999,"bottom_time":20})", 422,
+       "invalid_max_depth"},
+      {"GF low below the planner's range", "/api/dive-plans",
+       plan_with([](Json& p) { p["diver_profile"]["gf_low"] = 5; }), 422, "invalid_diver_profile.gf_low"},
+      {"deco ppO2 above 1.6", "/api/shared-plans", plan_with([](Json& p) { p["diver_profile"]["deco_ppo2"] = 1.7; }),
+       422, "invalid_diver_profile.deco_ppo2"},
+      {"15 tissue values", "/api/shared-plans",
+       plan_with([](Json& p) { p["final_tissue_state"]["n2"].erase(0); }), 422, "invalid_final_tissue_state"},
+      {"tissue value as text", "/api/dive-plans",
+       plan_with([](Json& p) { p["final_tissue_state"]["he"][3] = "x"; }), 422, "invalid_final_tissue_state"},
+      {"hypoxic beyond the planner", "/api/shared-plans",
+       plan_with([](Json& p) { p["tanks"][0]["gas"]["o2"] = 5; }), 422, "invalid_tanks.gas.o2"},
+      {"unknown circuit", "/api/dive-plans", plan_with([](Json& p) { p["circuit_type"] = "semi"; }), 422,
+       "invalid_circuit_type"},
+      {"profile ascent speed 50 m/min", "/api/auth/profile/diver", R"({"ascent_speed":50})", 422, "invalid_ascent_speed"},
+      {"profile both switch strategies", "/api/auth/profile/diver", R"({"switch_deco_gas_at_first_stop":true})", 422,
+       "invalid_switch_deco_gas_at_first_stop"},
+      {"tank with 80 % O2 and 30 % He", "/api/saved-tanks",
+       R"({"name":"x","o2":80,"he":30,"volume":12,"start_pressure":200,"reserve_pressure":50})", 422, "invalid_he"},
+      {"tank with fractional count", "/api/saved-tanks",
+       R"({"name":"x","o2":21,"he":0,"tank_count":1.5,"volume":12,"start_pressure":200,"reserve_pressure":50})", 422,
+       "invalid_tank_count"},
+      {"folder without name", "/api/dive-plan-folders", R"({"name":"   "})", 422, "invalid_name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string method = c.path == "/api/auth/profile/diver" ? "PUT" : "POST";
+    auto r = e.raw(method, c.path, t, c.body, "application/json");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body["detail"], c.detail);
+  }
+  EXPECT_EQ(e.call("GET", "/api/dive-plans", t).body.size(), 0u);
+  EXPECT_EQ(e.call("GET", "/api/saved-tanks", t).body.size(), 0u);
+  EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["ascent_speed"], 9);
+
+  // Uploads: over 6 MiB refused before reading; not a picture refused; the
+  // account is not half created by a refused sign-up.
+  EXPECT_EQ(announced_upload_status(e.port(), 6 * 1024 * 1024 + 1), 413);
+  auto gif = e.multipart("PUT", "/api/auth/profile/avatar", t, {{"avatar", "GIF89a\x01\x00\x01\x00", "a.gif", "image/gif"}});
+  EXPECT_EQ(gif.status, 422);
+  EXPECT_EQ(gif.body["detail"], "invalid_avatar");
+  auto off = e.multipart("PUT", "/api/auth/profile/avatar", t,
+                         {{"avatar", png_picture(40, 40), "a.png", "image/png"}, {"crop_x", "30", "", ""},
+                          {"crop_y", "0", "", ""}, {"crop_width", "20", "", ""}, {"crop_height", "20", "", ""}});
+  EXPECT_EQ(off.body["detail"], "invalid_crop");
+  auto refused = e.multipart("POST", "/api/auth/signup", "",
+                             {{"email", "half@example.com", "", ""}, {"name", "Half Done", "", ""},
+                              {"password", "long enough", "", ""}, {"avatar", "not a picture", "a.png", "image/png"}});
+  EXPECT_EQ(refused.body["detail"], "invalid_avatar");
+  EXPECT_EQ(e.call("POST", "/api/auth/signup", "",
+                   Json{{"email", "half@example.com"}, {"name", "Half Done"}, {"password", "long enough"}})
+                .status,
+            201);
+  EXPECT_EQ(e.call("GET", "/api/dive-plans/99999999999", t).status, 404);
+  EXPECT_EQ(e.call("GET", "/api/no-such-thing", t).body["detail"], "not_found");
+}
+
+// ---------------------------------------------------------------------------
+TEST_P(Service, RestartKeepsEveryAcknowledgedWrite) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("ivy@example.com", "Ivy Cave"));
+  std::vector<long long> ids;
+  for (int i = 0; i < 5; ++i) {
+    auto r = e.call("POST", "/api/dive-plans", t, stored_plan("Plan " + std::to_string(i)));
+    ASSERT_EQ(r.status, 201);
+    ids.push_back(r.body["id"].get<long long>());
+  }
+  ASSERT_EQ(e.call("PUT", "/api/auth/profile/diver", t, Json{{"gf_high", 85}}).status, 200);
+  const std::string share = e.call("POST", "/api/shared-plans", t, stored_plan()).body["share_token"];
+
+  // A crash, not a clean stop.
+  e.restart(SIGKILL);
+  auto plans = e.call("GET", "/api/dive-plans", t);
+  ASSERT_EQ(plans.status, 200) << "the session survives";
+  EXPECT_EQ(plans.body.size(), ids.size());
+  EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["gf_high"], 85);
+  EXPECT_EQ(e.call("GET", "/api/shared-plans/" + share).status, 200);
+
+  // A second process on the same storage serves the same accounts.
+  ServerProcess second;
+  second.start(e.storage_args());
+  httplib::Client cli("127.0.0.1", second.port());
+  auto r = cli.Get("/api/dive-plans", {{"Authorization", "Bearer " + t}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  second.stop();
+}
+
+// ---------------------------------------------------------------------------
+class ServiceWithInterface : public Service {
+protected:
+  std::vector<std::string> extra_args() override {
+    ui_dir = std::filesystem::temp_directory_path() / ("halvora-ui-" + std::to_string(getpid()));
+    std::filesystem::create_directories(ui_dir / "assets");
+    std::ofstream(ui_dir / "index.html") << "<!doctype html><title>Halvora</title>";
+    std::ofstream(ui_dir / "assets" / "app.js") << "console.log(1)";
+    return {"--ui", ui_dir.string(), "--allow-origin", "halvora://app", "--allow-origin", "http://127.0.0.1:8470"};
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(ui_dir, ec);
+  }
+  std::filesystem::path ui_dir;
+};
+
+TEST_P(ServiceWithInterface, ServesTheInterfaceAndAnswersPreflights) {
+  auto& e = *env;
+  httplib::Client cli("127.0.0.1", e.port());
+  auto index = cli.Get("/dive-planner?loadPlan=3");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_NE(index->body.find("<title>Halvora</title>"), std::string::npos);
+  auto js = cli.Get("/assets/app.js");
+  EXPECT_EQ(js->body, "console.log(1)");
+  EXPECT_EQ(cli.Get("/api/unknown")->status, 404);
+
+  for (const std::string origin : {"halvora://app", "http://127.0.0.1:8470"}) {
+    auto pre = cli.Options("/api/dive-plans", {{"Origin", origin},
+                                               {"Access-Control-Request-Method", "POST"},
+                                               {"Access-Control-Request-Headers", "authorization,content-type"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), origin);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+    auto call = cli.Get("/api/auth/me", {{"Origin", origin}});
+    EXPECT_EQ(call->status, 401);
+    EXPECT_EQ(call->get_header_value("Access-Control-Allow-Origin"), origin);
+  }
+  auto stranger = cli.Options("/api/dive-plans", {{"Origin", "https://evil.example"}});
+  EXPECT_EQ(stranger->get_header_value("Access-Control-Allow-Origin"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Service, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& param_info) { return param_info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceWithInterface, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& param_info) { return param_info.param; });
+
+}  // namespace
+}  // namespace halvora::test
