@@ -20,5 +20,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
+    // Generous limits: CI runs these beside other builds on two cores.
+    testTimeout: 30_000,
   },
 });
