@@ -132,8 +132,34 @@ describe('helpers', () => {
 
 // The native planner of this build tree (ctest passes its path).
 const nativePlanner = process.env.HALVORA_PLAN;
+const AGREEMENT = [
+  ...REFERENCE,
+  {
+    name: 'rebreather 40 m / 30 min, default loop',
+    input: (): DivePlanInput => ({
+      maxDepth: 40,
+      bottomTime: 30,
+      tanks: [],
+      diverProfile: {},
+      circuitType: 'closed',
+      ccrConfig: {},
+    }),
+  },
+  {
+    name: 'two levels at altitude in fresh water',
+    input: (): DivePlanInput => ({
+      ...dive(30, 35, [50]),
+      levels: [
+        { id: 'a', depth: 30, duration: 20, order: 0 },
+        { id: 'b', depth: 15, duration: 15, order: 1 },
+      ],
+      environment: { waterType: 'fresh', altitude: 1200 },
+    }),
+  },
+];
+
 describe.skipIf(!nativePlanner || !existsSync(nativePlanner))('WebAssembly and native agree', () => {
-  it.each(REFERENCE)('$name', ({ input }) => {
+  it.each(AGREEMENT)('$name', ({ input }) => {
     const plan = input();
     const native = JSON.parse(
       execFileSync(nativePlanner!, ['--json', '-'], { input: JSON.stringify(plan), encoding: 'utf8' }).toString(),

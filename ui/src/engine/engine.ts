@@ -99,7 +99,6 @@ export function calculateDivePlan(input: DivePlanInput): DivePlanResult {
 }
 
 function invalidResult(input: DivePlanInput, reason: EngineCallError): DivePlanResult {
-  const emptyTissues: TissueState = { n2: [], he: [] };
   return {
     isValid: false,
     errors: [
@@ -129,8 +128,6 @@ function invalidResult(input: DivePlanInput, reason: EngineCallError): DivePlanR
     maxDecoPpo2: 0,
     maxEnd: 0,
     maxGasDensity: 0,
-    tissueStateAtMaxDepth: emptyTissues,
-    finalTissueState: emptyTissues,
   };
 }
 

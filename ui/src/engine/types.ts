@@ -97,9 +97,64 @@ export interface Tank {
   gasAvailable: number;
 }
 
-/** Rebreather settings; their fields follow the rebreather planner. */
-export type CcrConfig = Record<string, unknown>;
-export type BailoutConfig = Record<string, unknown>;
+/** Rebreather setpoints. */
+export interface SetpointConfig {
+  /** Bar. */
+  lowSetpoint: number;
+  /** Bar. */
+  highSetpoint: number;
+  /** Metres; 0 means the dive's maximum depth. */
+  switchDepth: number;
+}
+
+/** Rebreather settings. */
+export interface CcrConfig {
+  setpoint: SetpointConfig;
+  /** null: no diluent (an error for the rebreather planner); absent: air. */
+  diluent?: GasMix | null;
+  diluentTank: Tank;
+  o2Tank: Tank;
+  /** L/min of oxygen. */
+  metabolicRate: number;
+}
+
+/** Open-circuit bailout settings. */
+export interface BailoutConfig {
+  enabled: boolean;
+  bailoutTanks: Tank[];
+  /** Multiplier of the SAC rates. */
+  stressFactor: number;
+}
+
+export interface CcrMetrics {
+  /** Percent. */
+  equivalentO2AtMaxDepth: number;
+  diluentName: string;
+  /** Bar. */
+  lowSetpoint: number;
+  highSetpoint: number;
+}
+
+export interface BailoutGasRequirement {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  /** Litres. */
+  litersNeeded: number;
+  litersAvailable: number;
+  isAdequate: boolean;
+}
+
+/** Whether the open-circuit bailout suffices. */
+export interface BailoutResult {
+  isAdequate: boolean;
+  ocPlanResult: DivePlanResult;
+  gasRequirements: BailoutGasRequirement[];
+  warnings: PlanWarning[];
+  /** Minutes. */
+  totalBailoutRuntime: number;
+  totalBailoutDecoTime: number;
+}
 
 /** One planning request. */
 export interface DivePlanInput {
@@ -116,8 +171,8 @@ export interface DivePlanInput {
   surfaceIntervalMinutes?: number;
   skipDescent?: boolean;
   circuitType?: 'open' | 'closed';
-  ccrConfig?: CcrConfig;
-  bailoutConfig?: BailoutConfig;
+  ccrConfig?: Partial<CcrConfig>;
+  bailoutConfig?: Partial<BailoutConfig>;
 }
 
 export type SegmentType = 'descent' | 'bottom' | 'ascent' | 'deco_stop' | 'gas_switch' | 'safety_stop';
@@ -285,10 +340,13 @@ export interface DivePlanResult {
   maxEnd: number;
   /** g/L. */
   maxGasDensity: number;
-  tissueStateAtMaxDepth: TissueState;
+  /** Present once the schedule was computed. */
+  tissueStateAtMaxDepth?: TissueState;
+  /** Open circuit only. */
   emergencyAnalysis?: EmergencyAnalysis;
-  finalTissueState: TissueState;
+  finalTissueState?: TissueState;
+  /** "closed" for rebreather plans. */
   circuitType?: 'open' | 'closed';
-  ccrMetrics?: Record<string, unknown>;
-  bailoutResult?: Record<string, unknown>;
+  ccrMetrics?: CcrMetrics;
+  bailoutResult?: BailoutResult;
 }
