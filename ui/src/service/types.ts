@@ -1,0 +1,43 @@
+import type { User } from '../account/types';
+
+/** Answer of sign-in, e-mail verification and renewal. */
+export interface SessionAnswer {
+  token: string;
+  user: User;
+  /** ISO 8601 date-time. */
+  expires_at: string;
+}
+
+/** The diver profile as the service stores it (snake_case wire fields). */
+export interface DiverProfileWire {
+  measurement_system?: 'metric' | 'imperial';
+  sac_rate?: number;
+  deco_sac_rate?: number;
+  gf_low?: number;
+  gf_high?: number;
+  active_ppo2?: number;
+  deco_ppo2?: number;
+  descent_speed?: number;
+  ascent_speed?: number;
+  ascent_speed_between_deco_stops?: number;
+  last_stop_depth?: number;
+  deco_stops_distance?: number;
+  gas_switch_duration?: number;
+  switch_deco_gas_on_mod?: boolean;
+  switch_deco_gas_at_first_stop?: boolean;
+  round_stops_to_minutes?: boolean;
+  descent_included_in_bottom_time?: boolean;
+  [field: string]: unknown;
+}
+
+/** A square crop of a picture, in whole pixels of the decoded picture. */
+export interface CropRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** Records whose fields other parts of the interface own; the client passes them as received. */
+export type ServiceRecord = Record<string, unknown>;
+export type Id = number | string;
