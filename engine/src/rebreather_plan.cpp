@@ -433,11 +433,11 @@ DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
   if (!(bottomTime > 0) || !std::isfinite(bottomTime)) {
     result.errors.push_back(message("error", "INVALID_TIME", "Bottom time must be greater than 0"));
   }
-  // A diluent richer than the setpoint drives the loop above it at depth; the
-  // setpoint checks alone do not see that.
+  // A diluent richer than the setpoint drives the loop above it at depth (air
+  // gives 1.89 bar at 80 m); the setpoint checks alone do not see that.
   if (config.diluent && maxDepth > 0 && std::isfinite(maxDepth)) {
     const double deepest = loopPpo2(maxDepth, sp.highSetpoint, *config.diluent, input.environment);
-    if (deepest > kCcrMaxPpo2) {
+    if (deepest > kCcrMaxPpo2 && deepest > sp.highSetpoint) {
       result.warnings.push_back(message("warning", "ccr_loop_ppo2_too_high",
                                         "Loop PPO2 of " + formatFixed(deepest, 2) + " bar at " +
                                             formatNumber(maxDepth) + "m exceeds 1.6 \u2014 diluent " +
