@@ -30,14 +30,10 @@ const english = tables.en;
 const groups = new Set([...english.keys()].map((key) => key.split('.')[0]));
 
 // Texts that are rightly the same as in English (acronyms, loan words).
-const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
-  fr: ['navigation.conversions', 'navigation.modEadEnd', 'navigation.sacCalculator', 'landing.footer.docs', 'landing.navbar.contact'],
-  de: ['navigation.dashboard', 'navigation.modEadEnd'],
-  it: ['navigation.dashboard', 'navigation.account', 'navigation.modEadEnd', 'navigation.sacCalculator'],
-  es: ['navigation.modEadEnd', 'navigation.sacCalculator'],
-  ru: ['navigation.modEadEnd', 'navigation.sacCalculator'],
-  pl: ['navigation.modEadEnd', 'navigation.sacCalculator'],
-};
+const SAME_AS_ENGLISH = JSON.parse(readFileSync(join(__dirname, 'same-as-english.json'), 'utf8')) as Record<
+  string,
+  readonly string[]
+>;
 
 function sourceFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
