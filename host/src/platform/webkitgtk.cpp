@@ -116,7 +116,8 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   GBytes* bytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* answer =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(answer, 200, "OK");
   webkit_uri_scheme_response_set_content_type(answer, response.mimeType.c_str());
   // fetch() (and so WebAssembly streaming compilation) reads the header, not
@@ -179,7 +180,8 @@ void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 // Page zoom stays at 100 %: the layout is designed for it, and WebKitGTK has
 // no zoom key or wheel binding of its own, so nothing should change it.
 void onZoomChanged(GObject* view, GParamSpec*, gpointer) {
-  if (webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view)) != 1.0) webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), 1.0);
+  WebKitWebView* webView = WEBKIT_WEB_VIEW(view);
+  if (webkit_web_view_get_zoom_level(webView) != 1.0) webkit_web_view_set_zoom_level(webView, 1.0);
 }
 
 // ---- commands ---------------------------------------------------------------
@@ -229,7 +231,8 @@ void onSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
   auto* app = static_cast<App*>(data);
   GError* error = nullptr;
   cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (surface == nullptr || cairo_surface_write_to_png(surface, app->smoke->screenshotPath.c_str()) != CAIRO_STATUS_SUCCESS) {
+  if (surface == nullptr ||
+      cairo_surface_write_to_png(surface, app->smoke->screenshotPath.c_str()) != CAIRO_STATUS_SUCCESS) {
     logLine(std::string("smoke: snapshot failed: ") + (error != nullptr ? error->message : "cannot write the file"));
     g_clear_error(&error);
     if (surface != nullptr) cairo_surface_destroy(surface);
@@ -249,7 +252,8 @@ void onSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
       app->view, app->smoke->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* res, gpointer) {
         GError* scriptError = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &scriptError);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &scriptError);
         gchar* text = value != nullptr ? jsc_value_to_string(value) : g_strdup(scriptError->message);
         std::printf("smoke: script=%s\n", text);
         std::fflush(stdout);
@@ -394,9 +398,9 @@ int run(App& app) {
     return 1;
   }
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_user_agent_with_application_details(settings, productName.c_str(), std::string(ctx.version).c_str());
+  const std::string version(ctx.version);
+  webkit_settings_set_user_agent_with_application_details(settings, productName.c_str(), version.c_str());
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.smoke.has_value());
 
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
