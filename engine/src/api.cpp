@@ -5,7 +5,9 @@
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
 #include "halvora/physics.hpp"
+#include "halvora/rebreather_api.hpp"
 #include "halvora/schedule.hpp"
+#include "halvora/successive_api.hpp"
 #include "halvora/tissues.hpp"
 
 namespace halvora {
@@ -278,6 +280,22 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
       {"tissueCeiling", &tissueCeilingHandler},
       {"noDecoLimit", &noDecoLimitHandler},
       {"suggestedTurnPressure", &suggestedTurnPressureHandler},
+      {"calculateCCRDivePlan", &api::calculateCCRDivePlan},
+      {"calculateBailoutPlan", &api::calculateBailoutPlan},
+      {"activeSetpoint", &api::activeSetpoint},
+      {"equivalentGas", &api::equivalentGas},
+      {"loopPpo2", &api::loopPpo2},
+      {"loopFillDiluent", &api::loopFillDiluent},
+      {"ccrDepthChange", &api::ccrDepthChange},
+      {"ccrStopTime", &api::ccrStopTime},
+      {"analyzeSuccessiveDives", &api::analyzeSuccessiveDives},
+      {"diveMode", &api::diveMode},
+      {"simulateDive", &api::simulateDive},
+      {"ndlAfterDescent", &api::ndlAfterDescent},
+      {"effectiveBottomTime", &api::effectiveBottomTime},
+      {"minimumSurfaceInterval", &api::minimumSurfaceInterval},
+      {"maximumNoDecoDepth", &api::maximumNoDecoDepth},
+      {"maximumNoDecoTime", &api::maximumNoDecoTime},
   };
   return table;
 }

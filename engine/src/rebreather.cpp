@@ -30,6 +30,8 @@ double loopSurface(const Environment& environment) {
 
 // round(fraction x 10000) / 100 with halves up, as roundHalfUp does; kept
 // inline because every 1 m step of a move asks for an equivalent gas.
+constexpr double kMaxDepthSteps = 100000;
+
 double twoDecimals(double fraction) {
   const double value = fraction * 10000;
   if (!std::isfinite(value)) return value / 100;
@@ -134,8 +136,11 @@ void loopDepthChange(TissueState& state, double fromDepth, double toDepth, doubl
                      const PressureScale& scale, bool descending, StepDecay& decay) {
   const double distance = std::fabs(toDepth - fromDepth);
   if (!(distance > 0) || !std::isfinite(distance)) return;
-  const double direction = toDepth > fromDepth ? 1.0 : -1.0;
-  const auto steps = static_cast<long>(std::ceil(distance));
+  // 1 m steps; a move beyond any plannable depth takes longer steps, so that
+  // no input can make the loop run for ever.
+  const double stepLength = distance > kMaxDepthSteps ? distance / kMaxDepthSteps : 1.0;
+  const double direction = toDepth > fromDepth ? stepLength : -stepLength;
+  const auto steps = static_cast<long>(std::ceil(distance / stepLength));
   for (long j = 0; j < steps; ++j) {
     const double a = fromDepth + direction * static_cast<double>(j);
     const double b = j + 1 >= steps ? toDepth : fromDepth + direction * static_cast<double>(j + 1);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -17,7 +16,6 @@
 namespace halvora {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Search bounds of the suggestions.
 constexpr double kMaxIntervalMinutes = 720;
 constexpr double kMinDepthMetres = 3;
@@ -88,7 +86,8 @@ double maximumNoDecoDepth(const TissueState& previous, double interval, double d
                           const Environment& environment) {
   const TissueState s = offgasAtSurface(previous, interval, environment);
   double lo = kMinDepthMetres;
-  double hi = static_cast<double>(gas.mod);
+  // A gas without a finite MOD gives no search range.
+  double hi = std::isfinite(gas.mod) ? gas.mod : lo;
   while (hi - lo > 0.5) {
     const double mid = (lo + hi) / 2;
     if (ndlAfterDescent(s, mid, gas, profile, environment) >= effectiveBottomTime(duration, mid, profile)) {
@@ -238,10 +237,10 @@ SuccessiveDivesResult analyzeSuccessiveDives(const std::vector<SuccessiveDiveInp
                                 " min available");
     }
     // A dive below its gas's MOD is never a feasible plan, whatever the NDL.
-    if (depth > static_cast<double>(dive.gas.mod)) {
+    if (depth > dive.gas.mod) {
       result.isFeasible = false;
       result.warnings.push_back(diveLabel(k) + " at " + number(depth) + "m exceeds the MOD of " +
-                                dive.gas.name + " (" + number(static_cast<double>(dive.gas.mod)) +
+                                dive.gas.name + " (" + number(dive.gas.mod) +
                                 "m)");
     }
   }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "halvora/api.hpp"
 #include "halvora/exposure.hpp"
+#include "halvora/json.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rebreather.hpp"
 #include "halvora/schedule.hpp"
@@ -552,6 +554,49 @@ TEST(Rebreather, BailoutFailures) {
   EXPECT_EQ(shortGas.warnings[1].message, "Insufficient bailout gas: Back Gas");
   EXPECT_EQ(shortGas.warnings[1].details,
             "Need " + std::to_string(static_cast<int>(need.litersNeeded)) + "L, have 450L");
+}
+
+Json call(std::string_view function, const Json& arguments) {
+  Json out;
+  EXPECT_FALSE(parseJson(callJson(function, dumpJson(arguments)), out).has_value());
+  return out;
+}
+
+// The same figures through the dispatcher the interface calls.
+TEST(Rebreather, Dispatcher) {
+  const Json air = toJson(gas(21, 0));
+  const Json eq = call("equivalentGas", {{"depth", 30}, {"setpoint", 1.3}, {"diluent", air}});
+  EXPECT_EQ(eq, (Json{{"o2", 32.5}, {"he", 0.0}, {"n2", 67.5}}));
+  EXPECT_NEAR(call("loopPpo2", {{"depth", 60}, {"setpoint", 1.3}, {"diluent", air}}).get<double>(), 1.47, 1e-12);
+  EXPECT_NEAR(call("loopFillDiluent", {{"fromDepth", 0}, {"toDepth", 40}}).get<double>(), 24, 1e-12);
+  EXPECT_EQ(call("activeSetpoint", {{"depth", 10}, {"setpoints", toJson(SetpointConfig{0.7, 1.3, 20})},
+                                    {"descending", true}}),
+            Json(0.7));
+  const Json state = toJson(initialTissues());
+  const Json moved = call("ccrDepthChange", {{"state", state}, {"fromDepth", 0}, {"toDepth", 40}, {"speed", 18},
+                                             {"setpoints", toJson(SetpointConfig{0.7, 1.3, 40})}, {"diluent", air},
+                                             {"descending", true}});
+  EXPECT_EQ(moved, toJson(ccrDepthChange(initialTissues(), 0, 40, 18, SetpointConfig{0.7, 1.3, 40}, gas(21, 0),
+                                         Environment{}, true)));
+  EXPECT_EQ(call("ccrStopTime", {{"state", state}, {"stopDepth", 3}, {"nextDepth", 0}, {"setpoint", 1.3},
+                                 {"diluent", air}, {"gf", 70}}),
+            Json(0.0));
+
+  const DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  const Json plan = call("calculateCCRDivePlan", toJson(input));
+  EXPECT_EQ(plan, toJson(calculateCCRDivePlan(input)));
+  EXPECT_EQ(plan["circuitType"], "closed");
+  EXPECT_EQ(plan["segments"][0]["setpoint"], 1.3);
+  EXPECT_EQ(plan["decoStops"][0]["gasName"], "SP 1.3 (46% eq.)");
+  EXPECT_EQ(call("calculateDivePlan", toJson(input)), plan);
+
+  const Tank air11 = createTank(gas(21, 0), 11.1, 200);
+  const Json bailoutResult = call("calculateBailoutPlan", {{"result", plan}, {"bailoutConfig", toJson(bailout({air11}))},
+                                                          {"diverProfile", toJson(DiverProfile{})}});
+  EXPECT_EQ(bailoutResult,
+            toJson(calculateBailoutPlan(calculateCCRDivePlan(input), bailout({air11}), DiverProfile{}, Environment{})));
+  EXPECT_EQ(call("calculateBailoutPlan", {{"bailoutConfig", toJson(bailout({}))}})["error"]["field"], "result");
+  EXPECT_EQ(call("equivalentGas", {{"depth", "deep"}, {"setpoint", 1.3}, {"diluent", air}})["error"]["field"], "depth");
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "halvora/api.hpp"
+#include "halvora/json.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/successive.hpp"
+#include "halvora/successive_api.hpp"
 #include "halvora/tissues.hpp"
 
 namespace halvora {
@@ -201,6 +204,54 @@ TEST(SuccessiveDives, OddNumbersStayHarmless) {
     EXPECT_FALSE(std::isnan(d.depth));
     EXPECT_FALSE(std::isnan(d.ndlAvailable));
   }
+}
+
+Json call(std::string_view function, const Json& arguments) {
+  Json out;
+  EXPECT_FALSE(parseJson(callJson(function, dumpJson(arguments)), out).has_value());
+  return out;
+}
+
+// Through the dispatcher: open values are null, an unlimited figure is the
+// string "Infinity" and stays so in the suggestion.
+TEST(SuccessiveDives, Dispatcher) {
+  const Json air = toJson(nitrox(21));
+  const Json input = {
+      {"dives",
+       {{{"id", "a"}, {"depth", 18}, {"duration", 25}, {"gas", air}},
+        {{"id", "b"}, {"depth", 5}, {"duration", nullptr}, {"gas", air}}}},
+      {"intervals", {{{"id", "i"}, {"minutes", 60}}}},
+      {"diverProfile", toJson(DiverProfile{})},
+      {"environment", toJson(Environment{})},
+  };
+  const Json result = call("analyzeSuccessiveDives", input);
+  EXPECT_EQ(result["mode"], "suggest_time");
+  EXPECT_EQ(result["isFeasible"], true);
+  EXPECT_EQ(result["dives"][1]["ndlAvailable"], "Infinity");
+  EXPECT_EQ(result["dives"][1]["duration"], "Infinity");
+  EXPECT_EQ(result["suggestions"][0]["type"], "time");
+  EXPECT_EQ(result["suggestions"][0]["currentValue"], nullptr);
+  EXPECT_EQ(result["suggestions"][0]["rawValue"], "Infinity");
+  EXPECT_EQ(result["suggestions"][0]["suggestedValue"], "Infinity");
+  EXPECT_EQ(result["intervals"], Json::array({60.0}));
+  EXPECT_EQ(result["gfHighUsed"], 70.0);
+  EXPECT_EQ(result["dives"][0]["tissuesAfter"]["n2"].size(), 16u);
+  EXPECT_FALSE(call("analyzeSuccessiveDives", {{"dives", Json::array()}}).contains("suggestions"));
+
+  EXPECT_EQ(call("ndlAfterDescent", {{"depth", 18}, {"gas", air}}), Json(27.0));
+  EXPECT_EQ(call("ndlAfterDescent", {{"depth", 5}, {"gas", air}}), Json("Infinity"));
+  EXPECT_EQ(call("diveMode", {{"dive", {{"depth", 18}, {"duration", nullptr}}}, {"interval", 30}}), Json("suggest_time"));
+  EXPECT_EQ(call("effectiveBottomTime", {{"duration", 10}, {"depth", 36},
+                                         {"diverProfile", {{"descentIncludedInBottomTime", true}}}}),
+            Json(8.0));
+  const Json after = call("simulateDive", {{"depth", 18}, {"duration", 25}, {"gas", air}});
+  EXPECT_EQ(call("minimumSurfaceInterval", {{"state", after}, {"depth", 18}, {"duration", 25}, {"gas", air}}),
+            Json(31.0));
+  EXPECT_EQ(call("maximumNoDecoTime", {{"state", after}, {"interval", 60}, {"depth", 18}, {"gas", air}}), Json(27.0));
+  EXPECT_EQ(call("maximumNoDecoDepth", {{"state", after}, {"interval", 60}, {"duration", 25}, {"gas", air}}),
+            Json(18.0));
+  EXPECT_EQ(call("maximumNoDecoTime", {{"interval", 60}, {"depth", 18}, {"gas", air}})["error"]["field"], "state");
+  EXPECT_EQ(call("analyzeSuccessiveDives", {{"dives", {{{"depth", "deep"}}}}})["error"]["field"], "dives[0].depth");
 }
 
 }  // namespace
