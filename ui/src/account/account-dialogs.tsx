@@ -1,5 +1,8 @@
 import { useTranslation } from 'react-i18next';
 import { Dialog } from '../components/dialog';
+import { ResetPasswordForm } from './reset-dialog';
+import { SignInForm } from './signin-dialog';
+import { SignUpForm } from './signup-dialog';
 
 export type AccountDialogKind = 'signin' | 'signup' | 'reset';
 
@@ -12,29 +15,27 @@ export interface AccountDialogsProps {
   onSignedIn: () => void;
 }
 
-/**
- * The three account dialogs of the welcome screen. Accounts are not part of
- * this build yet: each dialog shows its heading and says so.
- */
-export function AccountDialogs({ open, onOpen }: AccountDialogsProps) {
+/** The three account dialogs of the welcome screen and their hand-overs. */
+export function AccountDialogs({ open, onOpen, onSignedIn }: AccountDialogsProps) {
   const { t } = useTranslation();
-  const heading = {
-    signin: { title: t('signin.title'), line: t('signin.subtitle') },
-    signup: { title: t('common.signup'), line: t('signup.choose_username') },
-    reset: { title: t('forgot_password.title'), line: t('forgot_password.subtitle') },
-  };
-  const current = open ? heading[open] : null;
+  const close = () => onOpen(null);
   return (
-    <Dialog open={open !== null} onClose={() => onOpen(null)} title={current?.title}>
-      <p className="text-slate-600 dark:text-slate-300">{current?.line}</p>
-      <p className="mt-4 rounded-xl bg-slate-100 px-4 py-3 text-sm text-slate-600 dark:bg-slate-800 dark:text-slate-300">
-        {t('shell.accountsComingSoon')}
-      </p>
-      <div className="mt-6 flex justify-end">
-        <button type="button" className="btn-secondary" onClick={() => onOpen(null)}>
-          {t('common.close')}
-        </button>
-      </div>
-    </Dialog>
+    <>
+      <Dialog open={open === 'signin'} onClose={close} title={t('signin.title')}>
+        {open === 'signin' && (
+          <SignInForm
+            onSuccess={onSignedIn}
+            onForgotPassword={() => onOpen('reset')}
+            onCreateAccount={() => onOpen('signup')}
+          />
+        )}
+      </Dialog>
+      <Dialog open={open === 'signup'} onClose={close} title={t('common.signup')} size="large">
+        {open === 'signup' && <SignUpForm onSuccess={onSignedIn} onSignIn={() => onOpen('signin')} />}
+      </Dialog>
+      <Dialog open={open === 'reset'} onClose={close} title={t('forgot_password.title')}>
+        {open === 'reset' && <ResetPasswordForm onBackToLogin={() => onOpen('signin')} onSuccess={() => onOpen('signin')} />}
+      </Dialog>
+    </>
   );
 }
