@@ -20,7 +20,9 @@ cleanup() {
   if [ -n "${HALVORA_SMOKE_KEEP:-}" ]; then
     mkdir -p "$HALVORA_SMOKE_KEEP" && cp "$tmp"/*.png "$tmp"/*.txt "$tmp"/*.log "$HALVORA_SMOKE_KEEP"/ 2>/dev/null || true
   fi
-  rm -rf "$tmp"
+  # WebKit's helper processes may still be writing their caches for a moment
+  # after the window has gone.
+  for _ in $(seq 1 50); do rm -rf "$tmp" 2>/dev/null && break; sleep 0.1; done
 }
 trap cleanup EXIT
 

@@ -426,7 +426,11 @@ int run(App& app) {
     g_list_free_full(icons, g_object_unref);
   }
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
-  g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<App*>(data)->window = nullptr;
+                     gtk_main_quit();
+                   }),
+                   &app);
   g_unix_signal_add(SIGTERM, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
   g_unix_signal_add(SIGINT, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
 
@@ -434,6 +438,9 @@ int run(App& app) {
   gtk_widget_show_all(app.window);
   gtk_window_present(GTK_WINDOW(app.window));
   gtk_main();
+  // Ended by a signal: close the view properly so that WebKit's helper
+  // processes see it go.
+  if (app.window != nullptr) gtk_widget_destroy(app.window);
   return app.exitStatus;
 }
 
