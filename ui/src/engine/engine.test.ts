@@ -130,6 +130,25 @@ describe('helpers', () => {
   });
 });
 
+// Paths where two documents differ; numbers may differ in the last few bits
+// (the two C libraries' exp and pow need not round identically).
+function differences(a: unknown, b: unknown, path = ''): string[] {
+  if (typeof a === 'number' && typeof b === 'number') {
+    return Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(a), Math.abs(b)) ? [] : [`${path}: ${a} != ${b}`];
+  }
+  if (Array.isArray(a) && Array.isArray(b)) {
+    if (a.length !== b.length) return [`${path}: length ${a.length} != ${b.length}`];
+    return a.flatMap((item, i) => differences(item, b[i], `${path}[${i}]`));
+  }
+  if (a && b && typeof a === 'object' && typeof b === 'object') {
+    const keys = [...new Set([...Object.keys(a), ...Object.keys(b)])].sort();
+    return keys.flatMap((k) =>
+      differences((a as Record<string, unknown>)[k], (b as Record<string, unknown>)[k], `${path}.${k}`),
+    );
+  }
+  return a === b ? [] : [`${path}: ${JSON.stringify(a)} != ${JSON.stringify(b)}`];
+}
+
 // The native planner of this build tree (ctest passes its path).
 const nativePlanner = process.env.HALVORA_PLAN;
 const AGREEMENT = [
@@ -164,6 +183,6 @@ describe.skipIf(!nativePlanner || !existsSync(nativePlanner))('WebAssembly and n
     const native = JSON.parse(
       execFileSync(nativePlanner!, ['--json', '-'], { input: JSON.stringify(plan), encoding: 'utf8' }).toString(),
     ) as unknown;
-    expect(calculateDivePlan(plan)).toEqual(native);
+    expect(differences(calculateDivePlan(plan), native)).toEqual([]);
   });
 });
