@@ -1,0 +1,241 @@
+// Accounts end to end: the built interface, served by the real account
+// service on loopback, in headless Chromium. Codes are read from the
+// service's mail folder.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { launchBrowser } from './browser';
+import { api, codeFromMail, createAccount, grantAdmin, startService, type Service } from './service-harness';
+
+let browser: Browser;
+let service: Service;
+beforeAll(async () => {
+  [browser, service] = await Promise.all([launchBrowser(), startService()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+let accounts = 0;
+const newEmail = (label: string) => `${label}-${++accounts}@example.com`;
+
+async function openApp(path = '/'): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ baseURL: service.origin, locale: 'en-US', viewport: { width: 1200, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(path);
+  return { context, page };
+}
+
+async function acceptNotice(page: Page) {
+  await page.getByRole('button', { name: 'I Understand and Accept' }).click();
+}
+
+async function signIn(page: Page, email: string, password: string) {
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Welcome Back!' });
+  await dialog.getByLabel('Your email').fill(email);
+  await dialog.getByLabel('Your password').fill(password);
+  await dialog.getByRole('button', { name: "Let's Go" }).click();
+}
+
+async function typeCode(page: Page, code: string) {
+  await page.getByLabel('Digit 1').click();
+  await page.keyboard.type(code);
+}
+
+const shellVisible = (page: Page) => page.getByRole('navigation', { name: 'Main navigation' }).waitFor();
+const token = (page: Page) => page.evaluate(() => localStorage.getItem('authToken'));
+const pathOf = (page: Page) => new URL(page.url()).pathname;
+
+describe('sign-up', () => {
+  it('creates an account with planner defaults, verifies it and keeps the session across a reload; sign-out returns to the notice', async () => {
+    const email = newEmail('newcomer');
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    await page.getByRole('button', { name: 'Sign Up' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Sign Up' });
+
+    await dialog.getByLabel('What should we call you?').fill('Al');
+    await dialog.getByRole('button', { name: 'Next' }).click();
+    await dialog.getByText('Username must be at least 3 characters long').waitFor();
+    await dialog.getByLabel('What should we call you?').fill('Reef Walker');
+    await dialog.getByRole('button', { name: 'Next' }).click();
+
+    await dialog.getByLabel('Your email address').fill('diver@example');
+    await dialog.getByRole('button', { name: 'Next' }).click();
+    await dialog.getByText('Please enter a valid email address').waitFor();
+    await dialog.getByLabel('Your email address').fill(email);
+    await dialog.getByRole('button', { name: 'Next' }).click();
+
+    await dialog.getByLabel('Create a password').fill('coral-reef-88');
+    await dialog.getByLabel('Confirm your password').fill('coral-reef-88');
+    await dialog.getByRole('button', { name: 'Next' }).click();
+
+    // Planner defaults: values outside the planner's ranges are held to them on leaving a field.
+    await dialog.getByRole('button', { name: 'Imperial' }).click();
+    await dialog.getByLabel('SAC Rate (L/min)', { exact: true }).fill('55');
+    await dialog.getByLabel('GF Low', { exact: true }).fill('30');
+    await dialog.getByLabel('GF High', { exact: true }).fill('85');
+    await dialog.getByLabel('Deco PPO₂ (bar)').fill('1,5');
+    await dialog.getByRole('switch', { name: 'Switch deco gas on MOD' }).click();
+    await dialog.getByRole('switch', { name: 'Switch deco gas at first stop' }).click();
+    expect(await dialog.getByLabel('SAC Rate (L/min)', { exact: true }).inputValue()).toBe('40');
+    expect(await dialog.getByRole('switch', { name: 'Switch deco gas on MOD' }).getAttribute('aria-checked')).toBe('false');
+    await dialog.getByRole('button', { name: 'Create My Account' }).click();
+
+    await dialog.getByRole('heading', { name: 'Check Your Email' }).waitFor();
+    await typeCode(page, await codeFromMail(service, email, 'verification'));
+    await dialog.getByRole('button', { name: 'Verify Email' }).click();
+    await shellVisible(page);
+    expect(pathOf(page)).toBe('/dashboard');
+
+    const session = (await token(page))!;
+    const profile = await api<Record<string, unknown>>(service, 'GET', '/auth/profile/diver', { token: session });
+    expect(profile.body).toMatchObject({
+      measurement_system: 'imperial',
+      sac_rate: 40,
+      gf_low: 30,
+      gf_high: 85,
+      deco_ppo2: 1.5,
+      switch_deco_gas_on_mod: false,
+      switch_deco_gas_at_first_stop: true,
+    });
+    // The notice accepted on this machine is recorded on the service once.
+    await expect.poll(async () => (await api<{ accepted_responsibility: boolean }>(service, 'GET', '/auth/me', { token: session })).body.accepted_responsibility).toBe(true);
+
+    await page.reload();
+    await shellVisible(page);
+    expect(pathOf(page)).toBe('/dashboard');
+
+    await page.getByRole('button', { name: 'User menu' }).click();
+    await page.getByRole('menuitem', { name: 'Logout' }).click();
+    await page.getByRole('heading', { name: 'Important Safety Notice' }).waitFor();
+    expect(pathOf(page)).toBe('/');
+    const left = await page.evaluate(() => Object.keys(localStorage).sort());
+    expect(left).toEqual(['theme', 'uiLanguage']);
+    expect((await api(service, 'GET', '/auth/me', { token: session })).status).toBe(401);
+    await context.close();
+  });
+});
+
+describe('sign-in', () => {
+  it('a wrong password shows "Invalid email or password"', async () => {
+    const { email } = await createAccount(service, { email: newEmail('wrong') });
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    await signIn(page, email, 'not-my-password');
+    await page.getByRole('alert').getByText('Invalid email or password').waitFor();
+    expect(await token(page)).toBeNull();
+    await context.close();
+  });
+
+  it('an unverified account opens the code view, and verifying signs in', async () => {
+    const { email, password } = await createAccount(service, { email: newEmail('unverified'), verified: false });
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    await signIn(page, email, password);
+    const dialog = page.getByRole('dialog', { name: 'Welcome Back!' });
+    await dialog.getByRole('heading', { name: 'Check Your Email' }).waitFor();
+    await dialog.getByText(email).waitFor();
+    await typeCode(page, await codeFromMail(service, email, 'verification'));
+    await dialog.getByRole('button', { name: 'Verify Email' }).click();
+    await shellVisible(page);
+    expect(pathOf(page)).toBe('/dashboard');
+    await context.close();
+  });
+
+  it('a session revoked on the service returns to the welcome screen', async () => {
+    const { email, password } = await createAccount(service, { email: newEmail('revoked') });
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    await signIn(page, email, password);
+    await shellVisible(page);
+    expect((await api(service, 'POST', '/auth/logout', { token: (await token(page))! })).status).toBe(204);
+
+    // The next call with the token (the profile read at start) is refused.
+    await page.reload();
+    await page.getByRole('button', { name: 'Login', exact: true }).waitFor();
+    expect(pathOf(page)).toBe('/');
+    expect(await token(page)).toBeNull();
+    await context.close();
+  });
+
+  it('switching the language while signed in tells the service', async () => {
+    const { email, password } = await createAccount(service, { email: newEmail('polyglot') });
+    const { context, page } = await openApp('/');
+    await acceptNotice(page);
+    await signIn(page, email, password);
+    await shellVisible(page);
+    await page.getByRole('button', { name: 'Language' }).click();
+    await page.getByRole('option', { name: 'Italiano' }).click();
+    await page.getByRole('navigation', { name: 'Navigazione principale' }).waitFor();
+    const session = (await token(page))!;
+    await expect.poll(async () => (await api<{ language: string }>(service, 'GET', '/auth/me', { token: session })).body.language).toBe('it');
+    await context.close();
+  });
+});
+
+describe('administration entries', () => {
+  it('a diver gets the in-shell not-found page at /admin/users and no admin block; an administrator gets both', async () => {
+    const diver = await createAccount(service, { email: newEmail('diver') });
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    await signIn(page, diver.email, diver.password);
+    await shellVisible(page);
+    await page.goto('/admin/users');
+    await page.getByRole('heading', { name: "You've dived too deep!" }).waitFor();
+    await shellVisible(page);
+    await page.getByRole('button', { name: 'User menu' }).click();
+    await page.getByRole('menuitem', { name: 'Logout' }).waitFor();
+    expect(await page.getByRole('menuitem', { name: 'Users' }).count()).toBe(0);
+    await page.getByRole('menuitem', { name: 'Logout' }).click();
+    await page.getByRole('button', { name: 'I Understand and Accept' }).waitFor();
+
+    const admin = await createAccount(service, { email: newEmail('admin') });
+    await grantAdmin(service, admin.email);
+    await acceptNotice(page);
+    await signIn(page, admin.email, admin.password);
+    await shellVisible(page);
+    await page.getByRole('button', { name: 'User menu' }).click();
+    await page.getByRole('menuitem', { name: 'Users' }).click();
+    await page.waitForURL('**/admin/users');
+    expect(await page.getByRole('heading', { name: "You've dived too deep!" }).count()).toBe(0);
+    await context.close();
+  });
+});
+
+describe('password reset', () => {
+  it('sends a code, sets the new password, and the new password signs in', async () => {
+    const { email } = await createAccount(service, { email: newEmail('forgetful') });
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    await page.getByRole('button', { name: 'Forgot password?' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Forgot Password' });
+    await dialog.getByLabel('Email').fill(email);
+    await dialog.getByRole('button', { name: 'Send Reset Code' }).click();
+    await dialog.getByRole('heading', { name: 'Reset Password' }).waitFor();
+
+    // Pasting "12-34-56" style text fills the boxes with its digits.
+    const code = await codeFromMail(service, email, 'password_reset');
+    const dashed = `${code.slice(0, 2)}-${code.slice(2, 4)}-${code.slice(4)}`;
+    await page.getByLabel('Digit 1').focus();
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.activeElement!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, dashed);
+    expect(await Promise.all([1, 2, 3, 4, 5, 6].map((i) => page.getByLabel(`Digit ${i}`).inputValue()))).toEqual(code.split(''));
+
+    await dialog.getByLabel('New Password').fill('new-depths-2025');
+    await dialog.getByLabel('Confirm Password').fill('new-depths-2025');
+    await dialog.getByRole('button', { name: 'Reset Password' }).click();
+    // The sign-in dialog follows on its own.
+    await page.getByRole('dialog', { name: 'Welcome Back!' }).waitFor();
+    const signInDialog = page.getByRole('dialog', { name: 'Welcome Back!' });
+    await signInDialog.getByLabel('Your email').fill(email);
+    await signInDialog.getByLabel('Your password').fill('new-depths-2025');
+    await signInDialog.getByRole('button', { name: "Let's Go" }).click();
+    await shellVisible(page);
+    await context.close();
+  });
+});
