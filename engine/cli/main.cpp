@@ -1,6 +1,8 @@
 // halvora-plan: plans one open-circuit dive from a DivePlanInput JSON document
 // (file argument or stdin) or from a few convenience flags, and prints a
-// run-time table or, with --json, the full DivePlanResult.
+// run-time table or, with --json, the full DivePlanResult. Closed-circuit input
+// is planned on the rebreather, with its bailout when one is configured;
+// --successive analyses a day of no-decompression dives instead.
 //
 // Exit status: 0 valid plan, 1 plan with errors (still printed), 2 bad input.
 #include <cmath>
@@ -21,6 +23,8 @@
 #include <halvora/physics.hpp>
 #include <halvora/schedule.hpp>
 
+#include "rebreather_cli.hpp"
+
 namespace {
 
 using namespace halvora;
@@ -28,16 +32,22 @@ using namespace halvora;
 const char* const kUsage =
     "usage: halvora-plan [--json] [FILE | -]\n"
     "       halvora-plan [--json] --depth M --time MIN [--gas O2/HE] [--deco O2/HE,...] [--gf LOW/HIGH]\n"
+    "       halvora-plan --successive [--json] [FILE | -]\n"
     "Reads a DivePlanInput JSON document from FILE or stdin, or builds one from the flags:\n"
     "  --depth, --time  bottom depth (m) and bottom time (min)\n"
     "  --gas            bottom gas in percent O2/He, one 12 L 200 bar tank (default 21/0)\n"
     "  --deco           deco gases, one 11.1 L 200 bar stage each\n"
     "  --gf             gradient factors in percent (default 30/70; also applies to FILE)\n"
     "  --json           print the full result as JSON\n"
+    "A document with \"circuitType\": \"closed\" and a ccrConfig plans a rebreather dive; an\n"
+    "enabled bailoutConfig with tanks adds the open-circuit bailout (not adequate: status 1).\n"
+    "  --successive     read {dives, intervals, diverProfile, environment} and analyse the\n"
+    "                   successive no-decompression dives (status 1: not feasible)\n"
     "Exit status: 0 valid plan, 1 plan with errors, 2 bad input.\n";
 
 struct Options {
   bool json = false;
+  bool successive = false;
   std::optional<std::string> file;
   std::optional<double> depth;
   std::optional<double> time;
@@ -86,6 +96,8 @@ std::optional<BadInput> parseArguments(int argc, char** argv, Options& options) 
     std::string text;
     if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--successive") {
+      options.successive = true;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       std::exit(0);
@@ -122,6 +134,7 @@ std::optional<BadInput> parseArguments(int argc, char** argv, Options& options) 
   }
   const bool flags = options.depth || options.time || options.gas || !options.deco.empty();
   if (flags && options.file) return BadInput{"give either an input file or --depth/--time/--gas/--deco, not both"};
+  if (options.successive && (flags || options.gf)) return BadInput{"--successive reads its dives from a file or stdin"};
   if (flags && (!options.depth || !options.time)) return BadInput{"--depth and --time are both required"};
   return std::nullopt;
 }
@@ -175,7 +188,8 @@ std::string pad(const std::string& text, std::size_t width) {
 
 void printTable(const DivePlanInput& input, const DivePlanResult& r) {
   const DiverProfile& p = input.diverProfile;
-  std::cout << "Halvora open-circuit plan, GF " << n(p.gfLow) << "/" << n(p.gfHigh) << ", "
+  std::cout << (r.circuitType == std::optional<std::string>("closed") ? "Halvora rebreather plan, GF "
+                                                                       : "Halvora open-circuit plan, GF ") << n(p.gfLow) << "/" << n(p.gfHigh) << ", "
             << (input.environment.waterType == "salt" ? "salt" : "fresh") << " water, altitude "
             << n(input.environment.altitude) << " m\n";
   std::cout << "Plan: " << (r.isValid ? "valid" : "NOT VALID") << "\n";
@@ -213,6 +227,7 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
                 << s.gasName << "\n";
     }
   }
+  cli::printBailout(r);
   if (r.finalTissueState) {
     std::cout << "\nTotals\n"
               << "  Run time " << r.totalRuntime << " min, decompression " << n(r.totalDecoTime) << " min, bottom "
@@ -272,15 +287,18 @@ int main(int argc, char** argv) {
     std::cerr << "halvora-plan: " << bad->message << " (see --help)\n";
     return 2;
   }
+  if (options.successive) return cli::runSuccessive(options.file, options.json);
   if (auto bad = readInput(options, input)) {
     std::cerr << "halvora-plan: " << bad->message << "\n";
     return 2;
   }
-  const DivePlanResult result = calculateDivePlan(input);
+  DivePlanResult result = calculateDivePlan(input);
+  cli::attachBailout(input, result);
   if (options.json) {
     std::cout << dumpJson(toJson(result), 2) << "\n";
   } else {
     printTable(input, result);
   }
-  return result.isValid ? 0 : 1;
+  const bool bailoutShort = !result.bailoutResult.empty() && !result.bailoutResult.front().isAdequate;
+  return result.isValid && !bailoutShort ? 0 : 1;
 }

@@ -1,0 +1,124 @@
+#include "rebreather_cli.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+#include <halvora/format.hpp>
+#include <halvora/json.hpp>
+#include <halvora/rebreather.hpp>
+#include <halvora/successive.hpp>
+#include <halvora/successive_api.hpp>
+
+namespace halvora::cli {
+namespace {
+
+std::string n(double value) { return std::isinf(value) ? "unlimited" : formatNumber(value); }
+
+void messages(const char* title, const std::vector<PlanWarning>& list) {
+  if (list.empty()) return;
+  std::cout << "  " << title << "\n";
+  for (const auto& m : list) {
+    std::cout << "    " << m.code << ": " << m.message << (m.details.empty() ? "" : " (" + m.details + ")") << "\n";
+  }
+}
+
+// Whole minutes as "1 h 5 min" above an hour.
+std::string minutes(double value) {
+  if (!std::isfinite(value) || value < 60) return n(value) + " min";
+  const double hours = std::floor(value / 60);
+  return n(hours) + " h " + n(value - hours * 60) + " min";
+}
+
+}  // namespace
+
+void attachBailout(const DivePlanInput& input, DivePlanResult& result) {
+  if (!result.isValid || result.circuitType != std::optional<std::string>("closed")) return;
+  if (!input.bailoutConfig || !input.bailoutConfig->enabled || input.bailoutConfig->bailoutTanks.empty()) return;
+  result.bailoutResult = {calculateBailoutPlan(result, *input.bailoutConfig, input.diverProfile, input.environment)};
+}
+
+void printBailout(const DivePlanResult& result) {
+  if (result.bailoutResult.empty()) return;
+  const BailoutResult& b = result.bailoutResult.front();
+  const DivePlanResult& oc = b.ocPlanResult;
+  std::cout << "\nBailout (open circuit from " << n(oc.maxDepth) << " m): " << (b.isAdequate ? "adequate" : "NOT ADEQUATE")
+            << ", run time " << b.totalBailoutRuntime << " min, decompression " << n(b.totalBailoutDecoTime) << " min\n";
+  for (const auto& s : oc.segments) {
+    const std::string depth =
+        s.startDepth == s.endDepth ? n(s.startDepth) + " m" : n(s.startDepth) + " -> " + n(s.endDepth) + " m";
+    std::cout << "  " << n(s.startTime) << "-" << n(s.endTime) << " min  " << depth << "  " << s.type << "  "
+              << s.gasName << "\n";
+  }
+  for (const auto& r : b.gasRequirements) {
+    std::cout << "  " << r.tankName << " (" << r.gasName << "): needs " << n(r.litersNeeded) << " L of "
+              << n(r.litersAvailable) << " L usable" << (r.isAdequate ? "" : "  INSUFFICIENT") << "\n";
+  }
+  messages("Bailout errors", b.warnings);
+}
+
+int runSuccessive(const std::optional<std::string>& file, bool json) {
+  std::string text;
+  if (!file || *file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+      std::cerr << "halvora-plan: cannot read " << *file << "\n";
+      return 2;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  Json document;
+  SuccessiveDivesInput input;
+  if (auto error = parseJson(text, document)) {
+    std::cerr << "halvora-plan: " << error->message << "\n";
+    return 2;
+  }
+  if (auto error = fromJson(document, "", input)) {
+    std::cerr << "halvora-plan: " << error->message << "\n";
+    return 2;
+  }
+  const SuccessiveDivesResult r =
+      analyzeSuccessiveDives(input.dives, input.intervals, input.diverProfile, input.environment);
+  if (json) {
+    std::cout << dumpJson(toJson(r), 2) << "\n";
+    return r.isFeasible ? 0 : 1;
+  }
+  std::cout << "Halvora successive dives, GF high " << n(r.gfHighUsed) << " %\n"
+            << "Sequence " << (r.isFeasible ? "feasible" : "NOT FEASIBLE") << ", mode " << r.mode << "\n";
+  for (std::size_t i = 0; i < r.dives.size(); ++i) {
+    const SuccessiveDive& d = r.dives[i];
+    if (i > 0 && i - 1 < r.intervals.size()) std::cout << "  Surface interval " << minutes(r.intervals[i - 1]) << "\n";
+    std::cout << "  Dive " << d.diveNumber << ": " << n(d.depth) << " m for " << n(d.duration) << " min on "
+              << d.gasName << ", NDL " << n(d.ndlAvailable) << " min, "
+              << (d.isNoDeco ? "no-deco" : "EXCEEDS NDL by " + n(d.duration - d.ndlAvailable) + " min") << "\n";
+  }
+  if (r.suggestions) {
+    std::cout << "Suggestions\n";
+    for (const DiveSuggestion& s : *r.suggestions) {
+      if (s.type == "interval") {
+        std::cout << "  Minimum interval before dive " << s.index + 2 << ": " << minutes(s.suggestedValue)
+                  << " (theoretical " << minutes(s.rawValue) << ")\n";
+      } else if (s.type == "depth") {
+        std::cout << "  Maximum depth for dive " << s.index + 1 << ": " << n(s.suggestedValue) << " m (theoretical "
+                  << n(s.rawValue) << " m)\n";
+      } else {
+        std::cout << "  Maximum time for dive " << s.index + 1 << ": " << n(s.suggestedValue) << " min (theoretical "
+                  << n(s.rawValue) << " min)\n";
+      }
+    }
+  }
+  auto lines = [](const char* title, const std::vector<std::string>& list) {
+    if (list.empty()) return;
+    std::cout << title << "\n";
+    for (const std::string& line : list) std::cout << "  " << line << "\n";
+  };
+  lines("Errors", r.errors);
+  lines("Warnings", r.warnings);
+  return r.isFeasible ? 0 : 1;
+}
+
+}  // namespace halvora::cli
