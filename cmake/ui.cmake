@@ -52,5 +52,9 @@ set_tests_properties(ui-unit ui-e2e PROPERTIES ENVIRONMENT "NO_COLOR=1" TIMEOUT 
 if(TARGET halvora-plan)
   set_property(TEST ui-unit APPEND PROPERTY ENVIRONMENT "HALVORA_PLAN=$<TARGET_FILE:halvora-plan>")
 endif()
+# The account browser tests start the real service (serving ui/dist with --ui).
+if(HALVORA_BUILD_SERVER AND EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
+  set_property(TEST ui-e2e APPEND PROPERTY ENVIRONMENT "HALVORA_SERVER=$<TARGET_FILE:halvora-server>")
+endif()
 # Both read ui/; the browser tests also start a server and a browser.
 set_tests_properties(ui-e2e PROPERTIES RESOURCE_LOCK halvora-ui-browser)
