@@ -3,10 +3,12 @@
 // the module's bytes in test/setup.ts), on reference dives; and, when the
 // native command-line planner of the same tree is at hand, the same plans
 // computed natively must agree.
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
+  analyzeSuccessiveDives,
+  calculateBailoutPlan,
   calculateDivePlan,
   callEngine,
   createGas,
@@ -16,6 +18,7 @@ import {
   noDecoLimit,
   type DivePlanInput,
   type DiverProfile,
+  type SuccessiveDivesInput,
 } from './index';
 
 function dive(depth: number, time: number, deco: number[] = [], profile: Partial<DiverProfile> = {}): DivePlanInput {
@@ -25,6 +28,15 @@ function dive(depth: number, time: number, deco: number[] = [], profile: Partial
   ];
   return { maxDepth: depth, bottomTime: time, tanks, diverProfile: profile };
 }
+
+const air = () => createGas(21, 0, true, false);
+const SUCCESSIVE: SuccessiveDivesInput = {
+  dives: [
+    { id: 'd1', depth: 30, duration: 15, gas: air() },
+    { id: 'd2', depth: 18, duration: null, gas: air() },
+  ],
+  intervals: [{ id: 'i1', minutes: 60 }],
+};
 
 const REFERENCE = [
   {
@@ -108,6 +120,45 @@ describe('calculateDivePlan through WebAssembly', () => {
   });
 });
 
+describe('rebreather and successive dives', () => {
+  it('a rebreather plan and its open-circuit bailout', () => {
+    const input: DivePlanInput = {
+      maxDepth: 40,
+      bottomTime: 30,
+      tanks: [],
+      diverProfile: {},
+      circuitType: 'closed',
+      ccrConfig: {},
+    };
+    const result = calculateDivePlan(input);
+    expect(result.isValid).toBe(true);
+    expect(result.circuitType).toBe('closed');
+    expect(result.ccrMetrics?.diluentName).toBe('Air');
+    const bailout = calculateBailoutPlan({
+      result,
+      bailoutConfig: { enabled: true, bailoutTanks: dive(40, 30, [50]).tanks },
+    });
+    expect(bailout.ocPlanResult.decoStops.length).toBeGreaterThan(0);
+    expect(bailout.gasRequirements.length).toBeGreaterThan(0);
+  });
+
+  it('suggests the open bottom time of a second dive', () => {
+    const result = analyzeSuccessiveDives(SUCCESSIVE);
+    expect(result.mode).toBe('suggest_time');
+    expect(result.dives).toHaveLength(2);
+    const suggestion = result.suggestions?.find((s) => s.type === 'time');
+    expect(typeof suggestion?.suggestedValue).toBe('number');
+    expect(suggestion!.suggestedValue).toBeLessThanOrEqual(suggestion!.rawValue);
+  });
+
+  it('reads unlimited values back as Infinity', () => {
+    const shallow = structuredClone(SUCCESSIVE);
+    shallow.dives = shallow.dives.map((d) => ({ ...d, depth: 6 }));
+    const result = analyzeSuccessiveDives(shallow);
+    expect(result.dives[0].ndlAvailable).toBe(Infinity);
+  });
+});
+
 describe('helpers', () => {
   it.each([
     { o2: 21, limit: 1.4, mod: 56 },
@@ -151,6 +202,13 @@ function differences(a: unknown, b: unknown, path = ''): string[] {
 
 // The native planner of this build tree (ctest passes its path).
 const nativePlanner = process.env.HALVORA_PLAN;
+
+/** Its JSON answer; status 1 (a plan with errors, an infeasible sequence) still prints it. */
+function runNative(args: string[], input: unknown): unknown {
+  const run = spawnSync(nativePlanner!, args, { input: JSON.stringify(input), encoding: 'utf8' });
+  expect([0, 1]).toContain(run.status);
+  return JSON.parse(run.stdout) as unknown;
+}
 const AGREEMENT = [
   ...REFERENCE,
   {
@@ -180,9 +238,13 @@ const AGREEMENT = [
 describe.skipIf(!nativePlanner || !existsSync(nativePlanner))('WebAssembly and native agree', () => {
   it.each(AGREEMENT)('$name', ({ input }) => {
     const plan = input();
-    const native = JSON.parse(
-      execFileSync(nativePlanner!, ['--json', '-'], { input: JSON.stringify(plan), encoding: 'utf8' }).toString(),
-    ) as unknown;
+    const native = runNative(['--json', '-'], plan);
     expect(differences(calculateDivePlan(plan), native)).toEqual([]);
+  });
+
+  it('successive dives', () => {
+    const native = runNative(['--successive', '--json', '-'], SUCCESSIVE);
+    const wasm = callEngine<unknown>('analyzeSuccessiveDives', SUCCESSIVE);
+    expect(wasm.ok && differences(wasm.value, native)).toEqual([]);
   });
 });

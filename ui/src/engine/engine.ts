@@ -3,10 +3,18 @@
 // the engine owns all the arithmetic, this file only encodes and decodes.
 import type { EngineModule, EngineOptions } from './wasm/engine.mjs';
 import type {
+  BailoutConfig,
+  BailoutResult,
   DivePlanInput,
   DivePlanResult,
+  DiverProfile,
   Environment,
+  EquivalentGas,
   GasMix,
+  SetpointConfig,
+  SuccessiveDiveInput,
+  SuccessiveDivesInput,
+  SuccessiveDivesResult,
   Tank,
   TissueState,
 } from './types';
@@ -77,12 +85,16 @@ function call<T>(name: string, args: object): T {
   return outcome.value;
 }
 
-// The engine writes non-finite results as "Infinity" / "-Infinity".
-function callNumber(name: string, args: object): number {
-  const value = call<number | string | null>(name, args);
+// The engine writes non-finite numbers as "Infinity" / "-Infinity" (and NaN as
+// null); read them back only where a number is expected.
+function toNumber(value: unknown): number {
   if (value === 'Infinity') return Infinity;
   if (value === '-Infinity') return -Infinity;
   return typeof value === 'number' ? value : NaN;
+}
+
+function callNumber(name: string, args: object): number {
+  return toNumber(call<unknown>(name, args));
 }
 
 // ---- Schedule -------------------------------------------------------------
@@ -96,6 +108,24 @@ export function calculateDivePlan(input: DivePlanInput): DivePlanResult {
   const outcome = callEngine<DivePlanResult>('calculateDivePlan', input);
   if (outcome.ok) return outcome.value;
   return invalidResult(input, outcome.reason);
+}
+
+/** Plans a closed-circuit dive directly (calculateDivePlan hands "closed" input here too). */
+export function calculateCCRDivePlan(input: DivePlanInput): DivePlanResult {
+  const outcome = callEngine<DivePlanResult>('calculateCCRDivePlan', input);
+  return outcome.ok ? outcome.value : invalidResult(input, outcome.reason);
+}
+
+/** The open-circuit bailout of a rebreather plan. */
+export function calculateBailoutPlan(args: {
+  result: DivePlanResult;
+  bailoutConfig: Partial<BailoutConfig>;
+  diverProfile?: Partial<DiverProfile>;
+  environment?: Environment;
+  /** Metres; default the plan's maximum depth. */
+  failureDepth?: number;
+}): BailoutResult {
+  return call<BailoutResult>('calculateBailoutPlan', args);
 }
 
 function invalidResult(input: DivePlanInput, reason: EngineCallError): DivePlanResult {
@@ -221,3 +251,67 @@ export function noDecoLimit(args: {
 }): number {
   return callNumber('noDecoLimit', args);
 }
+
+// ---- Rebreather loop ---------------------------------------------------------
+
+/** Bar. */
+export const activeSetpoint = (depth: number, setpoints: SetpointConfig, descending = false) =>
+  callNumber('activeSetpoint', { depth, setpoints, descending });
+export const equivalentGas = (depth: number, setpoint: number, diluent: GasMix, environment?: Environment) =>
+  call<EquivalentGas>('equivalentGas', { depth, setpoint, diluent, ...(environment ? { environment } : {}) });
+/** Bar. */
+export const loopPpo2 = (depth: number, setpoint: number, diluent: GasMix, environment?: Environment) =>
+  callNumber('loopPpo2', { depth, setpoint, diluent, ...(environment ? { environment } : {}) });
+/** Litres of diluent. */
+export const loopFillDiluent = (fromDepth: number, toDepth: number, loopVolume = 6, environment?: Environment) =>
+  callNumber('loopFillDiluent', { fromDepth, toDepth, loopVolume, ...(environment ? { environment } : {}) });
+
+// ---- Successive dives ------------------------------------------------------------
+
+/**
+ * The no-decompression analysis of a day's dives. Input the engine cannot read
+ * gives an infeasible result whose one error names the field.
+ */
+export function analyzeSuccessiveDives(input: SuccessiveDivesInput): SuccessiveDivesResult {
+  const outcome = callEngine<SuccessiveDivesResult>('analyzeSuccessiveDives', input);
+  if (!outcome.ok) {
+    return {
+      mode: 'incomplete',
+      isFeasible: false,
+      dives: [],
+      intervals: [],
+      errors: [outcome.reason.message],
+      warnings: [],
+      gfHighUsed: 0,
+    };
+  }
+  const result = outcome.value;
+  return {
+    ...result,
+    dives: result.dives.map((d) => ({ ...d, duration: toNumber(d.duration), ndlAvailable: toNumber(d.ndlAvailable) })),
+    suggestions: result.suggestions?.map((s) => ({
+      ...s,
+      rawValue: toNumber(s.rawValue),
+      suggestedValue: toNumber(s.suggestedValue),
+    })),
+  };
+}
+
+export const diveMode = (dive: SuccessiveDiveInput, interval: number | null, firstDive = false) =>
+  call<SuccessiveDivesResult['mode']>('diveMode', { dive, interval, firstDive });
+/** Minutes; Infinity for no limit. A missing state is a rested diver. */
+export const ndlAfterDescent = (args: {
+  state?: TissueState;
+  depth: number;
+  gas: GasMix;
+  diverProfile?: Partial<DiverProfile>;
+  environment?: Environment;
+}) => callNumber('ndlAfterDescent', args);
+export const simulateDive = (args: {
+  state?: TissueState;
+  depth: number;
+  duration: number;
+  gas: GasMix;
+  diverProfile?: Partial<DiverProfile>;
+  environment?: Environment;
+}) => call<TissueState>('simulateDive', args);

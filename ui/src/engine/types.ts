@@ -350,3 +350,74 @@ export interface DivePlanResult {
   ccrMetrics?: CcrMetrics;
   bailoutResult?: BailoutResult;
 }
+
+/** One dive of a successive-dives sequence as typed; an open value is null. */
+export interface SuccessiveDiveInput {
+  id: string;
+  /** Metres. */
+  depth: number | null;
+  /** Minutes. */
+  duration: number | null;
+  gas: GasMix;
+}
+
+/** The surface interval before a dive (the first lies between dives 1 and 2). */
+export interface SurfaceIntervalInput {
+  id: string;
+  /** Whole minutes, or null when open. */
+  minutes: number | null;
+}
+
+export interface SuccessiveDivesInput {
+  dives: SuccessiveDiveInput[];
+  intervals: SurfaceIntervalInput[];
+  diverProfile?: Partial<DiverProfile>;
+  environment?: Environment;
+}
+
+/** One analysed dive. */
+export interface SuccessiveDive {
+  diveNumber: number;
+  /** Metres. */
+  depth: number;
+  /** Minutes; Infinity when an unlimited time was suggested. */
+  duration: number;
+  gasName: string;
+  /** Whole minutes; Infinity for no limit. */
+  ndlAvailable: number;
+  ndlUsed: number;
+  isNoDeco: boolean;
+  tissuesAfter: TissueState;
+}
+
+/** A value the analysis filled in for an open field. */
+export interface DiveSuggestion {
+  type: 'interval' | 'depth' | 'time';
+  /** Interval index (dive number − 2) or dive index (from 0). */
+  index: number;
+  currentValue: number | null;
+  /** Theoretical limit (minutes or metres; Infinity for no time limit). */
+  rawValue: number;
+  /** After the safety margin. */
+  suggestedValue: number;
+}
+
+export interface SuccessiveDivesResult {
+  mode: 'verify' | 'suggest_interval' | 'suggest_depth' | 'suggest_time' | 'incomplete';
+  isFeasible: boolean;
+  dives: SuccessiveDive[];
+  /** Minutes, one per dive after the first. */
+  intervals: number[];
+  suggestions?: DiveSuggestion[];
+  errors: string[];
+  warnings: string[];
+  /** Percent. */
+  gfHighUsed: number;
+}
+
+/** Inspired fractions of the rebreather loop, percent. */
+export interface EquivalentGas {
+  o2: number;
+  he: number;
+  n2: number;
+}
