@@ -73,6 +73,25 @@ TEST(SecretService, RoundTripsBothKeysAndKeepsThemOffTheDiskInClear) {
   EXPECT_EQ(get(next, "authBackup"), std::nullopt);
 }
 
+TEST(SecretService, OperationsCompleteInTheOrderIssued) {
+  SecretServiceStore store;
+  std::vector<std::string> log;
+  auto record = [&](std::string what) {
+    return [&log, what](CredentialResult r) {
+      log.push_back(what + (r.ok ? "" : " failed") + "=" + r.value.value_or("-"));
+    };
+  };
+  // Issued back to back, as a sign-out followed at once by a sign-in would.
+  store.set("authToken", "old", record("set"));
+  store.remove("authToken", record("remove"));
+  store.get("authToken", record("get"));
+  store.set("authToken", "new", record("set"));
+  store.get("authToken", record("get"));
+  store.remove("authToken", record("remove"));
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return log.size() == 6; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"set=-", "remove=-", "get=-", "set=-", "get=new", "remove=-"}));
+}
+
 TEST(MemoryFallback, KeepsValuesForThisRunOnly) {
   const std::string token = "tok-memory-only-test";
   {

@@ -1,7 +1,7 @@
 #include "system_services.hpp"
 
 #include <cstdio>
-#include <vector>
+#include <deque>
 
 #include <libsecret/secret.h>
 
@@ -46,48 +46,71 @@ struct Operation {
 
 // Where credentials go is decided once per run, when the first command
 // arrives: the Secret Service if a session can be opened, else memory.
+// Operations run one at a time in the order they were issued, so that a
+// removal followed by a store (or the reverse) cannot overtake each other.
 struct SecretServiceStore::State {
   enum class Mode { Unknown, Probing, SecretService, Memory };
+  using Step = std::function<void(std::function<void()> next)>;
   Mode mode = Mode::Unknown;
-  std::vector<std::function<void()>> waiting;
+  std::deque<Step> queue;
+  bool busy = false;
   MemoryCredentialStore memory;
 };
 
 namespace {
 
-void whenReady(const std::shared_ptr<SecretServiceStore::State>& state, std::function<void()> operation) {
-  using Mode = SecretServiceStore::State::Mode;
-  if (state->mode == Mode::SecretService || state->mode == Mode::Memory) {
-    operation();
-    return;
-  }
-  state->waiting.push_back(std::move(operation));
-  if (state->mode == Mode::Probing) return;
-  state->mode = Mode::Probing;
-  auto* holder = new std::shared_ptr<SecretServiceStore::State>(state);
+using State = SecretServiceStore::State;
+
+void probe(const std::shared_ptr<State>& state);
+
+void pump(const std::shared_ptr<State>& state) {
+  if (state->mode == State::Mode::Unknown) return probe(state);
+  if (state->mode == State::Mode::Probing || state->busy || state->queue.empty()) return;
+  state->busy = true;
+  State::Step step = std::move(state->queue.front());
+  state->queue.pop_front();
+  step([state] {
+    state->busy = false;
+    pump(state);
+  });
+}
+
+void probe(const std::shared_ptr<State>& state) {
+  state->mode = State::Mode::Probing;
   secret_service_get(
       SECRET_SERVICE_OPEN_SESSION, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<SecretServiceStore::State>> owner(
-            static_cast<std::shared_ptr<SecretServiceStore::State>*>(data));
-        auto& s = **owner;
+        std::unique_ptr<std::shared_ptr<State>> owner(static_cast<std::shared_ptr<State>*>(data));
+        State& s = **owner;
         GError* error = nullptr;
         SecretService* service = secret_service_get_finish(result, &error);
         if (service != nullptr) {
-          s.mode = Mode::SecretService;
+          s.mode = State::Mode::SecretService;
           g_object_unref(service);  // libsecret keeps its shared instance
         } else {
-          s.mode = Mode::Memory;
+          s.mode = State::Mode::Memory;
           std::fprintf(stderr,
                        "halvora: no Secret Service is available (%s); the session is kept in memory for this "
                        "run only\n",
                        error != nullptr ? error->message : "unknown error");
           g_clear_error(&error);
         }
-        auto waiting = std::move(s.waiting);
-        for (auto& op : waiting) op();
+        pump(*owner);
       },
-      holder);
+      new std::shared_ptr<State>(state));
+}
+
+void enqueue(const std::shared_ptr<State>& state, State::Step step) {
+  state->queue.push_back(std::move(step));
+  pump(state);
+}
+
+// Calls the command's completion, then lets the next operation start.
+CredentialDone chain(CredentialDone done, std::function<void()> next) {
+  return [done = std::move(done), next = std::move(next)](CredentialResult r) {
+    done(std::move(r));
+    next();
+  };
 }
 
 }  // namespace
@@ -96,8 +119,9 @@ SecretServiceStore::SecretServiceStore() : state_(std::make_shared<State>()) {}
 SecretServiceStore::~SecretServiceStore() = default;
 
 void SecretServiceStore::get(const std::string& key, CredentialDone done) {
-  whenReady(state_, [state = state_, key, done = std::move(done)]() mutable {
-    if (state->mode == State::Mode::Memory) return state->memory.get(key, std::move(done));
+  enqueue(state_, [state = state_, key, done = std::move(done)](std::function<void()> next) mutable {
+    CredentialDone finish = chain(std::move(done), std::move(next));
+    if (state->mode == State::Mode::Memory) return state->memory.get(key, std::move(finish));
     secret_password_lookup(
         credentialSchema(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
@@ -105,8 +129,9 @@ void SecretServiceStore::get(const std::string& key, CredentialDone done) {
           GError* error = nullptr;
           gchar* value = secret_password_lookup_finish(result, &error);
           if (error != nullptr) {
-            op->done(failure("lookup", op->key, error));
+            CredentialResult failed = failure("lookup", op->key, error);
             g_error_free(error);
+            op->done(std::move(failed));
             return;
           }
           CredentialResult r{.ok = true, .value = std::nullopt, .error = {}};
@@ -114,32 +139,35 @@ void SecretServiceStore::get(const std::string& key, CredentialDone done) {
           secret_password_free(value);
           op->done(std::move(r));
         },
-        new Operation{key, std::move(done)}, "key", key.c_str(), nullptr);
+        new Operation{key, std::move(finish)}, "key", key.c_str(), nullptr);
   });
 }
 
 void SecretServiceStore::set(const std::string& key, const std::string& value, CredentialDone done) {
-  whenReady(state_, [state = state_, key, value, done = std::move(done)]() mutable {
-    if (state->mode == State::Mode::Memory) return state->memory.set(key, value, std::move(done));
+  enqueue(state_, [state = state_, key, value, done = std::move(done)](std::function<void()> next) mutable {
+    CredentialDone finish = chain(std::move(done), std::move(next));
+    if (state->mode == State::Mode::Memory) return state->memory.set(key, value, std::move(finish));
     secret_password_store(
         credentialSchema(), SECRET_COLLECTION_DEFAULT, labelFor(key).c_str(), value.c_str(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Operation> op(static_cast<Operation*>(data));
           GError* error = nullptr;
           if (!secret_password_store_finish(result, &error)) {
-            op->done(failure("store", op->key, error));
+            CredentialResult failed = failure("store", op->key, error);
             g_clear_error(&error);
+            op->done(std::move(failed));
             return;
           }
           op->done({.ok = true, .value = std::nullopt, .error = {}});
         },
-        new Operation{key, std::move(done)}, "key", key.c_str(), nullptr);
+        new Operation{key, std::move(finish)}, "key", key.c_str(), nullptr);
   });
 }
 
 void SecretServiceStore::remove(const std::string& key, CredentialDone done) {
-  whenReady(state_, [state = state_, key, done = std::move(done)]() mutable {
-    if (state->mode == State::Mode::Memory) return state->memory.remove(key, std::move(done));
+  enqueue(state_, [state = state_, key, done = std::move(done)](std::function<void()> next) mutable {
+    CredentialDone finish = chain(std::move(done), std::move(next));
+    if (state->mode == State::Mode::Memory) return state->memory.remove(key, std::move(finish));
     secret_password_clear(
         credentialSchema(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
@@ -148,13 +176,14 @@ void SecretServiceStore::remove(const std::string& key, CredentialDone done) {
           // FALSE without an error: nothing was stored, which is fine.
           secret_password_clear_finish(result, &error);
           if (error != nullptr) {
-            op->done(failure("removal", op->key, error));
+            CredentialResult failed = failure("removal", op->key, error);
             g_error_free(error);
+            op->done(std::move(failed));
             return;
           }
           op->done({.ok = true, .value = std::nullopt, .error = {}});
         },
-        new Operation{key, std::move(done)}, "key", key.c_str(), nullptr);
+        new Operation{key, std::move(finish)}, "key", key.c_str(), nullptr);
   });
 }
 
