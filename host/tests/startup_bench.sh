@@ -17,7 +17,7 @@ for i in $(seq 1 "$runs"); do
       for _ in $(seq 1 1200); do grep -q "^smoke: ready_ms=" "$2/out.log" && break; sleep 0.05; done
       kill $pid; wait $pid 2>/dev/null
       grep "^smoke: ready_ms=" "$2/out.log"' _ "$halvora" "$tmp" || true)
-  rm -rf "$tmp"
+  for _ in $(seq 1 50); do rm -rf "$tmp" 2>/dev/null && break; sleep 0.1; done
   ms=$(sed -n 's/^smoke: ready_ms=\([0-9]*\).*/\1/p' <<<"$line")
   echo "run $i: ${ms:-failed} ms"
   [ -n "$ms" ] && times+=("$ms")
