@@ -386,8 +386,9 @@ int run(App& app) {
 
   app.pagePrefix = std::string(ctx.scheme) + "://" + std::string(ctx.host) + "/";
   app.smoke = smokeCheckFromEnvironment();
-  app.services = std::make_unique<SystemServices>(
-      G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gdk_display_get_default())));
+  GdkAppLaunchContext* launchContext = gdk_display_get_app_launch_context(gdk_display_get_default());
+  app.services = std::make_unique<SystemServices>(G_APP_LAUNCH_CONTEXT(launchContext));
+  g_object_unref(launchContext);
 
   WebKitWebContext* webContext = createWebContext(app);
   WebKitUserContentManager* content = createContentManager(app);
