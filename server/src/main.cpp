@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  halvora-server [--listen HOST:PORT] [--data DIR] [--database URL] [--smtp URL]\n"
     "                 [--mail-from ADDRESS] [--ui DIR] [--allow-origin ORIGIN]...\n"
-    "                 [--public-url URL] [--threads N] [--db-pool N]\n"
+    "                 [--public-url URL] [--threads N] [--db-pool N] [--limit NAME=MAX/SECONDS]...\n"
     "  halvora-server admin grant EMAIL (--data DIR | --database URL)\n"
     "\n"
     "  --listen        address to serve on (default 127.0.0.1:8470; port 0 picks a free one)\n"
@@ -28,7 +28,9 @@ constexpr const char* kUsage =
     "  --mail-from     sender of e-mail (default \"Halvora <no-reply@halvora.app>\")\n"
     "  --ui DIR        serve a built interface at /\n"
     "  --allow-origin  origin allowed to call the service from a browser (repeatable)\n"
-    "  --public-url    base URL of this service as callers see it (for picture links)\n";
+    "  --public-url    base URL of this service as callers see it (for picture links)\n"
+    "  --limit         change a brute-force limit; NAME is one of login-email, login-ip,\n"
+    "                  signup-ip, code-email, code-ip, resend-email, resend-ip\n";
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -38,7 +40,9 @@ struct Options {
   int threads = 96;
   int db_pool = 32;
   std::vector<std::string> positional;
+  halvora::service::RateLimits limits;
 };
+
 
 [[noreturn]] void usage_error(const std::string& message) {
   std::cerr << "halvora-server: " << message << "\n\n" << kUsage;
@@ -53,6 +57,23 @@ int parse_int(const std::string& text, const char* what, int lo, int hi) {
   } catch (...) {
   }
   usage_error(std::string("bad ") + what + ": " + text);
+}
+
+void set_limit(halvora::service::RateLimits& l, const std::string& spec) {
+  auto eq = spec.find('=');
+  auto slash = spec.find('/');
+  if (eq == std::string::npos || slash == std::string::npos || slash < eq) usage_error("--limit needs NAME=MAX/SECONDS");
+  const std::string name = spec.substr(0, eq);
+  halvora::service::Limit value{parse_int(spec.substr(eq + 1, slash - eq - 1), "limit", 1, 1'000'000'000),
+                                parse_int(spec.substr(slash + 1), "limit window", 1, 1'000'000'000)};
+  if (name == "login-email") l.login_per_email = value;
+  else if (name == "login-ip") l.login_per_ip = value;
+  else if (name == "signup-ip") l.signup_per_ip = value;
+  else if (name == "code-email") l.code_check_per_email = value;
+  else if (name == "code-ip") l.code_check_per_ip = value;
+  else if (name == "resend-email") l.resend_per_email = value;
+  else if (name == "resend-ip") l.resend_per_ip = value;
+  else usage_error("unknown limit " + name);
 }
 
 Options parse(int argc, char** argv) {
@@ -84,6 +105,7 @@ Options parse(int argc, char** argv) {
     else if (a == "--public-url") o.public_url = value();
     else if (a == "--threads") o.threads = parse_int(value(), "thread count", 1, 1024);
     else if (a == "--db-pool") o.db_pool = parse_int(value(), "pool size", 1, 1000);
+    else if (a == "--limit") set_limit(o.limits, value());
     else if (!a.empty() && a[0] == '-') usage_error("unknown option " + a);
     else o.positional.push_back(a);
   }
@@ -154,6 +176,7 @@ int main(int argc, char** argv) {
     // The public URL defaults to the bound address, known only after binding.
     halvora::service::Service* live = nullptr;
     config.public_url = o.public_url;
+    config.limits = o.limits;
     svc = std::make_unique<halvora::service::Service>(*db, mailer, config);
     live = svc.get();
     ok = halvora::http::serve(*live, http, [&](int port) {

@@ -345,14 +345,19 @@ TEST_P(Service, EveryRecordIsScopedToItsOwner) {
 }
 
 // ---------------------------------------------------------------------------
-TEST_P(Service, AdministratorsListSearchAndManageAccounts) {
+// Many sign-ups from one address need a wider sign-up limit.
+class ServiceForAdministration : public Service {
+protected:
+  std::vector<std::string> extra_args() override { return {"--limit", "signup-ip=100/3600"}; }
+};
+
+TEST_P(ServiceForAdministration, AdministratorsListSearchAndManageAccounts) {
   auto& e = *env;
   const std::string admin_token = token_of(e.new_user("chief@example.com", "Chief Instructor"));
   for (int i = 0; i < 21; ++i)
     e.call("POST", "/api/auth/signup", "",
            Json{{"email", "student" + std::to_string(i) + "@school.example"}, {"name", "Student " + std::to_string(i)},
-                {"password", "long enough"}},
-           {{"X-Forwarded-For", "ignored"}});
+                {"password", "long enough"}});
   EXPECT_EQ(e.call("GET", "/api/admin/users", admin_token).status, 403);
   EXPECT_EQ(e.grant_admin("chief@example.com"), 0);
   EXPECT_NE(e.grant_admin("ghost@example.com"), 0);
@@ -365,7 +370,7 @@ TEST_P(Service, AdministratorsListSearchAndManageAccounts) {
   auto second = e.call("GET", "/api/admin/users?page=2", admin_token);
   EXPECT_EQ(second.body["items"].size(), second.body["total"].get<int>() - 20);
   auto found = e.call("GET", "/api/admin/users?search=student1", admin_token);
-  EXPECT_EQ(found.body["total"], 2);  // student1 and student10..: only 1 and 10-19 → checked below
+  EXPECT_EQ(found.body["total"], 11);  // student1 and student10 to student19
   EXPECT_EQ(e.call("GET", "/api/admin/users?search=%25", admin_token).body["total"], 0) << "wildcards are text";
   EXPECT_EQ(e.call("GET", "/api/admin/users?page=0", admin_token).status, 422);
 
@@ -485,8 +490,8 @@ TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
        "payload_too_large"},
       {"missing depth", "/api/dive-plans", plan_with([](Json& p) { p.erase("max_depth"); }), 422, "missing_max_depth"},
       {"depth as text", "/api/dive-plans", plan_with([](Json& p) { p["max_depth"] = "40"; }), 422, "invalid_max_depth"},
-      {"overflowing number", "/api/dive-plans", R"({"name":"x","max_depth":1e999,"bottom_time":20})", 422,
-       "invalid_max_depth"},
+      {"number beyond double range", "/api/dive-plans", R"({"name":"x","max_depth":1e999,"bottom_time":20})", 400,
+       "invalid_json"},
       {"GF low below the planner's range", "/api/dive-plans",
        plan_with([](Json& p) { p["diver_profile"]["gf_low"] = 5; }), 422, "invalid_diver_profile.gf_low"},
       {"deco ppO2 above 1.6", "/api/shared-plans", plan_with([](Json& p) { p["diver_profile"]["deco_ppo2"] = 1.7; }),
@@ -619,6 +624,8 @@ TEST_P(ServiceWithInterface, ServesTheInterfaceAndAnswersPreflights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Service, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& param_info) { return param_info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceForAdministration, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& param_info) { return param_info.param; });
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceWithInterface, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& param_info) { return param_info.param; });

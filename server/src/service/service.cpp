@@ -559,7 +559,8 @@ Json summary_json(const store::PlanRow& p) {
 
 Json plan_json(const store::PlanRow& p) {
   Json out{{"id", p.id}};
-  for (auto& [k, v] : Json::parse(p.body).items()) out[k] = v;
+  const Json stored = Json::parse(p.body);
+  for (const auto& [k, v] : stored.items()) out[k] = v;
   out["name"] = p.name;
   out["folder_id"] = p.folder_id ? Json(*p.folder_id) : Json(nullptr);
   out["folder_name"] = p.folder_name ? Json(*p.folder_name) : Json(nullptr);
