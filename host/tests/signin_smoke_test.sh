@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Signs in inside the real desktop window under Xvfb: starts the account
+# service at the address the interface was built for (HALVORA_SERVICE_URL,
+# which must be on loopback) with a fresh data folder, creates a verified
+# account through the service, then lets the page press the welcome screen's
+# buttons and waits for the signed-in shell. Checks that the page reached
+# /dashboard, that the token went to the host's credential storage and not to
+# the page's local store.
+#   signin_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server> <service URL>
+set -euo pipefail
+halvora=$1
+dist=$2
+server=$3
+service_url=$4
+if [ ! -f "$dist/index.html" ]; then
+  echo "SKIPPED: the interface is not built ($dist/index.html is missing)"
+  exit 77
+fi
+if [[ ! "$service_url" =~ ^http://(127\.0\.0\.1|localhost):([0-9]+)/api/?$ ]]; then
+  echo "SKIPPED: the interface was built for $service_url, not for a service on this machine"
+  exit 77
+fi
+port=${BASH_REMATCH[2]}
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+if listening; then
+  echo "SKIPPED: something already answers on 127.0.0.1:$port"
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  for _ in $(seq 1 50); do rm -rf "$tmp" 2>/dev/null && break; sleep 0.1; done
+}
+trap cleanup EXIT
+
+"$server" --listen "127.0.0.1:$port" --data "$tmp/data" --allow-origin halvora://app > "$tmp/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 100); do
+  listening && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "FAILED: the service did not start"; cat "$tmp/server.log"; exit 1; }
+  sleep 0.1
+done
+
+email=window-diver@example.com
+password=window-pass-2025
+post() { curl -sS -o "$tmp/answer.json" -w '%{http_code}' -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/api$1"; }
+status=$(post /auth/signup "{\"email\":\"$email\",\"name\":\"Window Diver\",\"password\":\"$password\"}")
+[ "$status" = 201 ] || { echo "FAILED: sign-up answered $status: $(cat "$tmp/answer.json")"; exit 1; }
+code=$(sed -n 's/^    \([0-9]\{6\}\)\r\{0,1\}$/\1/p' "$tmp"/data/mail/*-verification.eml | tail -1)
+status=$(post /auth/verify-email "{\"email\":\"$email\",\"code\":\"$code\"}")
+[ "$status" = 200 ] || { echo "FAILED: verification answered $status: $(cat "$tmp/answer.json")"; exit 1; }
+
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
+export XDG_CACHE_HOME=$tmp/home/cache XDG_RUNTIME_DIR=$tmp/run
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# No session bus: the host keeps credentials in memory for this run.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/no-bus NO_AT_BRIDGE=1
+export LANG=C.UTF-8 LANGUAGE=en
+
+export HALVORA_SMOKE_SCREENSHOT=$tmp/welcome.png
+export HALVORA_SMOKE_SELECTOR=main.welcome-backdrop
+export HALVORA_SMOKE_SCRIPT="
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const until = async (find, what) => {
+    for (let i = 0; i < 400; i++) {
+      const found = find();
+      if (found) return found;
+      await sleep(100);
+    }
+    const alert = document.querySelector('[role=alert]');
+    throw new Error('no ' + what + (alert ? ' (' + alert.textContent + ')' : ''));
+  };
+  const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
+  const fill = (input, value) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  (await until(() => button('I Understand and Accept'), 'safety notice')).click();
+  (await until(() => button('Login'), 'login button')).click();
+  fill(await until(() => document.querySelector('[role=dialog] input[type=email]'), 'e-mail field'), '$email');
+  fill(document.querySelector('[role=dialog] input[type=password]'), '$password');
+  (await until(() => button(\"Let's Go\"), 'sign-in button')).click();
+  await until(() => document.querySelector('nav[aria-label=\"Main navigation\"]'), 'signed-in shell');
+  const stored = await window.webkit.messageHandlers.halvora.postMessage({ command: 'credentials.get', key: 'authToken' });
+  return JSON.stringify({ path: location.pathname, hostHasToken: Boolean(stored && stored.ok && stored.value), pageStoreHasToken: localStorage.getItem('authToken') !== null });"
+
+cat > "$tmp/inside.sh" <<'INSIDE'
+#!/usr/bin/env bash
+set -euo pipefail
+halvora=$1; out=$2
+"$halvora" > "$out/stdout.log" 2> "$out/stderr.log" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 1200); do
+  grep -q '^smoke: script=' "$out/stdout.log" 2>/dev/null && exit 0
+  kill -0 $pid 2>/dev/null || { echo "the window exited early"; exit 1; }
+  sleep 0.1
+done
+echo "timed out waiting for the page"; exit 1
+INSIDE
+chmod +x "$tmp/inside.sh"
+
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24" "$tmp/inside.sh" "$halvora" "$tmp" || status=$?
+fail() {
+  echo "FAILED: $*"
+  echo "--- stdout"; cat "$tmp/stdout.log" 2>/dev/null || true
+  echo "--- stderr"; cat "$tmp/stderr.log" 2>/dev/null || true
+  echo "--- service"; cat "$tmp/server.log" 2>/dev/null || true
+  exit 1
+}
+[ $status -eq 0 ] || fail "the window did not finish the sign-in"
+actual=$(grep '^smoke: script=' "$tmp/stdout.log")
+expected='smoke: script={"path":"/dashboard","hostHasToken":true,"pageStoreHasToken":false}'
+[ "$actual" = "$expected" ] || fail "$actual"
+echo "signed in: $actual"
