@@ -15,6 +15,11 @@ export default defineConfig({
   preview: {
     host: '127.0.0.1',
   },
+  // A page served over http calls /api on its own origin (src/service/base-url.ts);
+  // the development server hands those calls to a local service.
+  server: {
+    proxy: { '/api': 'http://127.0.0.1:8470' },
+  },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
