@@ -30,27 +30,26 @@ double consumptionLitres(double sacRate, double minutes, double depth) {
 std::vector<double> chargeGas(std::vector<double> totals, const std::vector<Tank>& tanks, const GasMix& gas,
                               double litres) {
   totals.resize(tanks.size(), 0.0);
-  std::vector<std::size_t> group;
+  auto sameMix = [&](const Tank& tank) { return tank.gas.o2 == gas.o2 && tank.gas.he == gas.he; };
+  std::size_t count = 0;
+  std::size_t first = 0;
+  double capacity = 0;  // remaining capacity of the group
   for (std::size_t i = 0; i < tanks.size(); ++i) {
-    if (tanks[i].gas.o2 == gas.o2 && tanks[i].gas.he == gas.he) group.push_back(i);
+    if (!sameMix(tanks[i])) continue;
+    if (count++ == 0) first = i;
+    capacity += std::max(0.0, tanks[i].volume * tanks[i].startPressure - totals[i]);
   }
-  if (group.empty()) return totals;
-  if (group.size() == 1) {
-    totals[group[0]] += litres;
+  if (count == 0) return totals;
+  if (count == 1 || capacity <= 0) {
+    totals[first] += litres;
     return totals;
   }
-  std::vector<double> remaining(group.size());
-  double sum = 0;
-  for (std::size_t g = 0; g < group.size(); ++g) {
-    const Tank& tank = tanks[group[g]];
-    remaining[g] = std::max(0.0, tank.volume * tank.startPressure - totals[group[g]]);
-    sum += remaining[g];
+  // Shares from the remaining capacities before this charge.
+  std::vector<double> share(tanks.size(), 0.0);
+  for (std::size_t i = 0; i < tanks.size(); ++i) {
+    if (sameMix(tanks[i])) share[i] = litres * std::max(0.0, tanks[i].volume * tanks[i].startPressure - totals[i]) / capacity;
   }
-  if (sum <= 0) {
-    totals[group[0]] += litres;
-    return totals;
-  }
-  for (std::size_t g = 0; g < group.size(); ++g) totals[group[g]] += litres * remaining[g] / sum;
+  for (std::size_t i = 0; i < tanks.size(); ++i) totals[i] += share[i];
   return totals;
 }
 
@@ -87,10 +86,10 @@ PlanWarning insufficientGas(const std::string& tankName, double missing, double 
 std::string combinedTankName(const std::vector<const Tank*>& bottom) {
   const Tank& first = *bottom.front();
   const std::size_t n = bottom.size();
-  const std::string suffix = " (" + std::to_string(n) + "\u00d7 " + formatNumber(first.volume) + "L)";
   const bool ownName = !first.name.empty() && first.name.rfind("Back Gas", 0) != 0;
   const std::string base = ownName ? first.name : std::string("Back Gas");
-  return n == 1 ? base : base + suffix;
+  if (n == 1) return base;
+  return base + " (" + std::to_string(n) + "\u00d7 " + formatNumber(first.volume) + "L)";
 }
 
 }  // namespace

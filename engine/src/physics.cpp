@@ -59,6 +59,7 @@ GasCheck checkGasAtDepth(const GasMix& gas, double depth, double ppo2Limit) {
   check.isHypoxic = check.ppo2 < kHypoxiaPpo2;
   check.isHyperoxic = check.ppo2 > ppo2Limit;
   check.isSafe = !check.isHypoxic && !check.isHyperoxic;
+  if (check.isSafe && check.ppo2 <= kDangerPpo2) return check;
   const std::string ppo2 = formatFixed(check.ppo2, 2);
   if (check.isHypoxic) check.warnings.push_back("Hypoxia risk: PPO2 = " + ppo2 + " bar (< 0.18)");
   if (check.isHyperoxic) {

@@ -17,16 +17,25 @@
 
 namespace halvora {
 
-std::optional<GasMix> bestDecoGas(const std::vector<GasMix>& gases, double depth, double ppo2Limit) {
-  std::vector<const GasMix*> deco;
+namespace {
+
+// bestDecoGas without copies: the richest qualifying deco gas of `gases`. Among
+// equal oxygen the first in list order wins, as with a stable sort.
+const GasMix* bestDecoGasIn(const std::vector<GasMix>& gases, double depth, double ppo2Limit) {
+  const GasMix* best = nullptr;
   for (const auto& gas : gases) {
-    if (gas.isDecoGas) deco.push_back(&gas);
+    if (!gas.isDecoGas || !(maxOperatingDepth(gas.o2, ppo2Limit) >= depth && gas.minDepth <= depth)) continue;
+    if (best == nullptr || gas.o2 > best->o2) best = &gas;
   }
-  std::stable_sort(deco.begin(), deco.end(), [](const GasMix* a, const GasMix* b) { return a->o2 > b->o2; });
-  for (const GasMix* gas : deco) {
-    if (maxOperatingDepth(gas->o2, ppo2Limit) >= depth && gas->minDepth <= depth) return *gas;
-  }
-  return std::nullopt;
+  return best;
+}
+
+}  // namespace
+
+std::optional<GasMix> bestDecoGas(const std::vector<GasMix>& gases, double depth, double ppo2Limit) {
+  const GasMix* best = bestDecoGasIn(gases, depth, ppo2Limit);
+  if (best == nullptr) return std::nullopt;
+  return *best;
 }
 
 double stopTime(const TissueState& state, double stopDepth, double nextDepth, const GasMix& gas, double gf,
@@ -40,8 +49,9 @@ double stopTime(const TissueState& state, double stopDepth, double nextDepth, co
   const detail::DecayFactors& decay = detail::halfMinuteDecay();
   TissueState copy = state;
   double minutes = 0;
+  int leading = 0;
   while (minutes < kStopTimeCap) {
-    if (detail::ceiling(copy, gf, scale) <= nextDepth) return minutes;
+    if (detail::ceilingAtMost(copy, gf, scale, nextDepth, leading)) return minutes;
     detail::haldane(copy, piN2, piHe, decay);
     minutes += 0.5;
   }
@@ -53,7 +63,13 @@ void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double 
                    double anchorDepth, double gfLow, double gfHigh, const Environment& environment) {
   const double distance = std::fabs(toDepth - fromDepth);
   const int n = std::max(2, ceilToInt(distance / 3));
-  const double speed = distance / duration;
+  const PressureScale scale = pressureScale(environment);
+  // Every step covers distance / n at the same speed, so one set of decay
+  // factors serves the whole move (the samples only draw the chart; the
+  // plan's own state is updated separately).
+  const double stepMinutes = distance / n / (distance / duration);
+  const bool moving = distance > 0 && stepMinutes > 0 && std::isfinite(stepMinutes);
+  const detail::DecayFactors decay = moving ? detail::decayFactors(stepMinutes) : detail::DecayFactors{};
   TissueState working = state;
   for (int j = 0; j <= n; ++j) {
     const double depth = fromDepth + (toDepth - fromDepth) * j / n;
@@ -64,20 +80,23 @@ void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double 
     point.phase = std::string(phase);
     point.gfAtDepth = (phase == "descent" || anchorDepth <= 0) ? gfLow
                                                                : gradientFactorAt(depth, anchorDepth, gfLow, gfHigh);
-    point.ceilingDepth = tissueCeiling(working, point.gfAtDepth, environment);
+    point.ceilingDepth = detail::ceiling(working, point.gfAtDepth, scale);
     point.tissueLoadings = totalLoadings(working);
     samples.push_back(std::move(point));
-    if (j < n) {
+    if (j < n && moving) {
       const double next = fromDepth + (toDepth - fromDepth) * (j + 1) / n;
-      working = updateForDepthChange(working, depth, next, speed, gas, environment);
+      detail::schreiner(working, scale.surface + depth * scale.gradient, scale.surface + next * scale.gradient,
+                        stepMinutes, gas.n2 / 100, gas.he / 100, decay);
     }
   }
 }
 
-std::vector<PlanSegment> mergeAscents(const std::vector<PlanSegment>& segments) {
+namespace {
+
+std::vector<PlanSegment> mergeMoved(std::vector<PlanSegment> segments) {
   std::vector<PlanSegment> merged;
   merged.reserve(segments.size());
-  for (const auto& segment : segments) {
+  for (auto& segment : segments) {
     if (!merged.empty()) {
       PlanSegment& last = merged.back();
       if (last.type == "ascent" && segment.type == "ascent" && last.gasId == segment.gasId &&
@@ -92,10 +111,14 @@ std::vector<PlanSegment> mergeAscents(const std::vector<PlanSegment>& segments) 
         continue;
       }
     }
-    merged.push_back(segment);
+    merged.push_back(std::move(segment));
   }
   return merged;
 }
+
+}  // namespace
+
+std::vector<PlanSegment> mergeAscents(const std::vector<PlanSegment>& segments) { return mergeMoved(segments); }
 
 namespace {
 
@@ -115,9 +138,18 @@ struct Planner {
   double otu = 0;
   double decoTime = 0;
   bool stopCapReported = false;
+  PressureScale scale;
+  detail::DecayCache decay;
 
-  Planner(const DivePlanInput& in)
-      : input(in), profile(in.diverProfile), environment(in.environment), charged(in.tanks.size(), 0.0) {}
+  explicit Planner(const DivePlanInput& in)
+      : input(in),
+        profile(in.diverProfile),
+        environment(in.environment),
+        charged(in.tanks.size(), 0.0),
+        scale(pressureScale(in.environment)) {
+    segments.reserve(64);
+    result.profilePoints.reserve(256);
+  }
 
   double gfLow() const { return profile.gfLow; }
   double gfHigh() const { return profile.gfHigh; }
@@ -145,7 +177,7 @@ struct Planner {
     point.gasId = gasId;
     point.phase = phase;
     point.gfAtDepth = gf;
-    point.ceilingDepth = tissueCeiling(sampled, gf, environment);
+    point.ceilingDepth = detail::ceiling(sampled, gf, scale);
     point.tissueLoadings = totalLoadings(sampled);
     return point;
   }
@@ -158,7 +190,7 @@ struct Planner {
       sampleTransit(result.profilePoints, depth, target, runtime, minutes, gas, state, samplePhase, anchor, gfLow(),
                     gfHigh(), environment);
     }
-    state = updateForDepthChange(state, depth, target, speed, gas, environment);
+    detail::moveInPlace(state, depth, target, speed, gas, scale, decay);
     PlanSegment segment;
     segment.startTime = runtime;
     segment.endTime = runtime + minutes;
@@ -173,7 +205,7 @@ struct Planner {
 
   // Stays `minutes` at the current depth.
   void stay(double minutes, const char* type, double sac, const GasMix& breathed) {
-    state = updateAtDepth(state, depth, minutes, breathed, environment);
+    detail::stayInPlace(state, depth, minutes, breathed, scale, decay);
     PlanSegment segment;
     segment.startTime = runtime;
     segment.endTime = runtime + minutes;
@@ -342,7 +374,7 @@ bool Planner::finalAscent() {
       result.warnings.push_back({"warning", "NO_DECO_GAS_CONFIGURED",
                                  std::string(kSwitchAtFirstStopLabel) + " is enabled but no deco gas is configured",
                                  "Add a deco gas to enable gas switching at the first decompression stop."});
-    } else if (!bestDecoGas(deco, firstStop, profile.decoPpo2)) {
+    } else if (bestDecoGasIn(deco, firstStop, profile.decoPpo2) == nullptr) {
       result.errors.push_back({"error", "DECO_GAS_PPO2_EXCEEDED",
                                "No safe deco gas available at first stop (" + formatNumber(firstStop) + "m)",
                                "All deco gases exceed max PPO2 (" + formatNumber(profile.decoPpo2) +
@@ -357,9 +389,12 @@ bool Planner::finalAscent() {
   // Switch on the way up at the MOD of the richest usable deco gas.
   std::optional<std::pair<double, GasMix>> onTheWay;
   if (profile.switchDecoGasOnMod && !deco.empty() && target < bottomDepth) {
-    std::vector<GasMix> candidates = deco;
-    std::stable_sort(candidates.begin(), candidates.end(), [](const GasMix& a, const GasMix& b) { return a.o2 > b.o2; });
-    for (const auto& candidate : candidates) {
+    std::vector<const GasMix*> candidates;
+    candidates.reserve(deco.size());
+    for (const auto& mix : deco) candidates.push_back(&mix);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const GasMix* a, const GasMix* b) { return a->o2 > b->o2; });
+    for (const GasMix* pointer : candidates) {
+      const GasMix& candidate = *pointer;
       if (candidate.id == gas.id) continue;
       const double m = maxOperatingDepth(candidate.o2, profile.decoPpo2);
       if (m >= bottomDepth) {
@@ -407,7 +442,7 @@ bool Planner::finalAscent() {
     const double next = k + 1 < stops.size() ? stops[k + 1] : 0;
     double switchMinutes = 0;
     if (!deco.empty()) {
-      const std::optional<GasMix> best = bestDecoGas(deco, s, profile.decoPpo2);
+      const GasMix* best = bestDecoGasIn(deco, s, profile.decoPpo2);
       if (best && best->id != gas.id && (profile.switchDecoGasOnMod || (profile.switchDecoGasAtFirstStop && k == 0))) {
         switchMinutes = switchGas(*best);
       }
@@ -445,9 +480,10 @@ bool Planner::finalAscent() {
 }
 
 // Oxygen maxima of the final ascent, from each segment's own gas.
-void raiseAscentMaxima(DivePlanResult& result, const std::vector<PlanSegment>& ascent, const std::vector<Tank>& tanks,
-                       const GasMix& current) {
-  for (const auto& segment : ascent) {
+void raiseAscentMaxima(DivePlanResult& result, const std::vector<PlanSegment>& segments, std::size_t first,
+                       const std::vector<Tank>& tanks, const GasMix& current) {
+  for (std::size_t i = first; i < segments.size(); ++i) {
+    const PlanSegment& segment = segments[i];
     const GasMix* found = tankGas(tanks, segment.gasId);
     const GasMix& breathed = found != nullptr ? *found : current;
     const double ppo2 = ppO2AtDepth(breathed.o2, segment.avgDepth);
@@ -461,7 +497,8 @@ void raiseAscentMaxima(DivePlanResult& result, const std::vector<PlanSegment>& a
 }
 
 void Planner::finish() {
-  result.segments = mergeAscents(segments);
+  std::vector<PlanWarning> hypoxic = detail::hypoxicGasWarnings(segments, input.tanks);
+  result.segments = mergeMoved(std::move(segments));
   result.totalRuntime = ceilToInt(runtime);
   result.totalDecoTime = decoTime;
   result.cnsOxygenPercent = roundToInt(cns);
@@ -490,7 +527,7 @@ void Planner::finish() {
     result.errors.push_back({"error", "PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",
                              "Max PPO2 = " + formatFixed(result.maxPpo2, 2) + " bar"});
   }
-  for (auto& warning : detail::hypoxicGasWarnings(segments, input.tanks)) result.warnings.push_back(std::move(warning));
+  for (auto& warning : hypoxic) result.warnings.push_back(std::move(warning));
   result.emergencyAnalysis = analyzeEmergency(result, input.tanks, profile);
   result.finalTissueState = state;
 }
@@ -510,7 +547,7 @@ DivePlanResult calculateDivePlan(const DivePlanInput& input) {
   result.errors = detail::validatePlanInput(input, levels);
   if (!result.errors.empty()) {
     result.isValid = false;
-    return result;
+    return std::move(planner.result);
   }
 
   if (input.previousDiveTissues) {
@@ -534,16 +571,14 @@ DivePlanResult calculateDivePlan(const DivePlanInput& input) {
 
   const std::size_t levelSegments = planner.segments.size();
   if (!planner.finalAscent()) {
-    result.segments = mergeAscents(planner.segments);
+    result.segments = mergeMoved(std::move(planner.segments));
     result.isValid = false;
-    return result;
+    return std::move(planner.result);
   }
-  const std::vector<PlanSegment> ascent(planner.segments.begin() + static_cast<std::ptrdiff_t>(levelSegments),
-                                        planner.segments.end());
-  raiseAscentMaxima(result, ascent, input.tanks, planner.gas);
+  raiseAscentMaxima(result, planner.segments, levelSegments, input.tanks, planner.gas);
   planner.finish();
   result.isValid = result.errors.empty();
-  return result;
+  return std::move(planner.result);
 }
 
 }  // namespace halvora

@@ -31,6 +31,52 @@ DecayFactors decayFactors(double minutes) {
   return factors;
 }
 
+const DecayFactors& DecayCache::get(double minutes) {
+  for (int i = 0; i < size_; ++i) {
+    if (minutes_[i] == minutes) return factors_[i];
+  }
+  const int slot = next_;
+  next_ = (next_ + 1) % kSize;
+  if (size_ < kSize) ++size_;
+  minutes_[slot] = minutes;
+  factors_[slot] = decayFactors(minutes);
+  return factors_[slot];
+}
+
+void stayInPlace(TissueState& state, double depth, double minutes, const GasMix& gas, const PressureScale& scale,
+                 DecayCache& cache) {
+  if (!(minutes > 0)) return;
+  const double ambient = scale.surface + depth * scale.gradient;
+  const double piN2 = (gas.n2 / 100) * (ambient - kWaterVapourPressure);
+  const double piHe = (gas.he / 100) * (ambient - kWaterVapourPressure);
+  haldane(state, piN2, piHe, minutes == 0.5 ? halfMinuteDecay() : cache.get(minutes));
+}
+
+void moveInPlace(TissueState& state, double fromDepth, double toDepth, double speed, const GasMix& gas,
+                 const PressureScale& scale, DecayCache& cache) {
+  if (fromDepth == toDepth) return;
+  const double t = std::fabs(toDepth - fromDepth) / speed;
+  if (!(t > 0) || !std::isfinite(t)) return;
+  const double p0 = scale.surface + fromDepth * scale.gradient;
+  const double p1 = scale.surface + toDepth * scale.gradient;
+  schreiner(state, p0, p1, t, gas.n2 / 100, gas.he / 100, cache.get(t));
+}
+
+void schreiner(TissueState& state, double p0, double p1, double minutes, double fN2, double fHe,
+               const DecayFactors& factors) {
+  const double rate = (p1 - p0) / minutes;
+  auto step = [&](double old, double f, double k, double decay) {
+    const double pi0 = f * (p0 - kWaterVapourPressure);
+    const double pi1 = f * (p1 - kWaterVapourPressure);
+    const double rg = f * rate;
+    return pi1 - rg / k + (old - pi0 + rg / k) * decay;
+  };
+  for (int i = 0; i < kCompartments; ++i) {
+    state.n2[i] = step(state.n2[i], fN2, rateN2(i), factors.n2[i]);
+    state.he[i] = step(state.he[i], fHe, rateHe(i), factors.he[i]);
+  }
+}
+
 void haldane(TissueState& state, double piN2, double piHe, const DecayFactors& factors) {
   for (int i = 0; i < kCompartments; ++i) {
     state.n2[i] = piN2 + (state.n2[i] - piN2) * factors.n2[i];
@@ -38,14 +84,75 @@ void haldane(TissueState& state, double piN2, double piHe, const DecayFactors& f
   }
 }
 
-double ceiling(const TissueState& state, double gf, const PressureScale& scale) {
-  double deepest = 0;
+namespace {
+// The coefficient table by column, so that the ceiling loop below runs on
+// whole vectors of compartments.
+struct Columns {
+  std::array<double, kCompartments> n2A, n2B, heA, heB;
+};
+constexpr Columns columns() {
+  Columns c{};
   for (int i = 0; i < kCompartments; ++i) {
-    const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
-    const double depth = compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
-    if (depth > deepest) deepest = depth;
+    c.n2A[i] = kZhl16c[i].n2A;
+    c.n2B[i] = kZhl16c[i].n2B;
+    c.heA[i] = kZhl16c[i].heA;
+    c.heB[i] = kZhl16c[i].heB;
   }
+  return c;
+}
+constexpr Columns kColumns = columns();
+}  // namespace
+
+// The same arithmetic, in the same order, as mixedCoefficients and
+// compartmentCeiling. When every compartment holds gas and g >= 0, the mixed b
+// lies between the table's b values (all in (0, 1)), so the denominator is
+// positive and no branch remains: that loop runs on whole vectors.
+double ceiling(const TissueState& state, double gf, const PressureScale& scale) {
+  const double g = gf / 100;
+  bool plain = g >= 0;
+  for (int i = 0; i < kCompartments; ++i) {
+    plain = plain && state.n2[i] >= 0 && state.he[i] >= 0 && state.n2[i] + state.he[i] > 0;
+  }
+  if (!plain) {
+    double deepest = 0;
+    for (int i = 0; i < kCompartments; ++i) {
+      const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
+      const double depth = compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
+      if (depth > deepest) deepest = depth;
+    }
+    return deepest;
+  }
+  double depths[kCompartments];
+  for (int i = 0; i < kCompartments; ++i) {
+    const double pN2 = state.n2[i];
+    const double pHe = state.he[i];
+    const double total = pN2 + pHe;
+    const double a = kColumns.n2A[i] * pN2 / total + kColumns.heA[i] * pHe / total;
+    const double b = kColumns.n2B[i] * pN2 / total + kColumns.heB[i] * pHe / total;
+    depths[i] = ((total - g * a) / (1 - g + g / b) - scale.surface) / scale.gradient;
+  }
+  double deepest = 0;
+  for (double depth : depths) deepest = depth > deepest ? depth : deepest;
   return deepest;
+}
+
+namespace {
+double compartmentCeilingOf(const TissueState& state, int i, double gf, const PressureScale& scale) {
+  const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
+  return compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
+}
+}  // namespace
+
+bool ceilingAtMost(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading) {
+  if (!(compartmentCeilingOf(state, leading, gf, scale) <= limit)) return false;
+  for (int i = 0; i < kCompartments; ++i) {
+    if (i == leading) continue;
+    if (!(compartmentCeilingOf(state, i, gf, scale) <= limit)) {
+      leading = i;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace detail
@@ -87,19 +194,7 @@ TissueState updateForDepthChange(const TissueState& state, double fromDepth, dou
   const PressureScale scale = pressureScale(environment);
   const double p0 = scale.surface + fromDepth * scale.gradient;
   const double p1 = scale.surface + toDepth * scale.gradient;
-  const double rate = (p1 - p0) / t;
-  const double fN2 = gas.n2 / 100;
-  const double fHe = gas.he / 100;
-  auto schreiner = [&](double old, double f, double k) {
-    const double pi0 = f * (p0 - kWaterVapourPressure);
-    const double pi1 = f * (p1 - kWaterVapourPressure);
-    const double rg = f * rate;
-    return pi1 - rg / k + (old - pi0 + rg / k) * std::exp(-k * t);
-  };
-  for (int i = 0; i < kCompartments; ++i) {
-    next.n2[i] = schreiner(state.n2[i], fN2, detail::rateN2(i));
-    next.he[i] = schreiner(state.he[i], fHe, detail::rateHe(i));
-  }
+  detail::schreiner(next, p0, p1, t, gas.n2 / 100, gas.he / 100, detail::decayFactors(t));
   return next;
 }
 

@@ -24,10 +24,41 @@ DecayFactors decayFactors(double minutes);
 // The factors of the half-minute step, computed once.
 const DecayFactors& halfMinuteDecay();
 
+// Decay factors of the last few time steps a plan used, by exact step length:
+// moves between stops and whole-minute stops repeat the same few lengths.
+class DecayCache {
+ public:
+  const DecayFactors& get(double minutes);
+
+ private:
+  static constexpr int kSize = 8;
+  std::array<double, kSize> minutes_{};
+  std::array<DecayFactors, kSize> factors_{};
+  int size_ = 0;
+  int next_ = 0;
+};
+
+// updateAtDepth and updateForDepthChange in place, with cached factors.
+void stayInPlace(TissueState& state, double depth, double minutes, const GasMix& gas, const PressureScale& scale,
+                 DecayCache& cache);
+void moveInPlace(TissueState& state, double fromDepth, double toDepth, double speed, const GasMix& gas,
+                 const PressureScale& scale, DecayCache& cache);
+
 // Haldane step in place towards the inspired pressures piN2 and piHe (bar).
 void haldane(TissueState& state, double piN2, double piHe, const DecayFactors& factors);
 
+// Schreiner step in place: a linear change of ambient pressure from p0 to p1
+// (bar) over `minutes`, whose e^(-k t) are `factors` (decayFactors(minutes)).
+void schreiner(TissueState& state, double p0, double p1, double minutes, double fN2, double fHe,
+               const DecayFactors& factors);
+
 // Deepest compartment ceiling (m, >= 0) at gf (%).
 double ceiling(const TissueState& state, double gf, const PressureScale& scale);
+
+// Whether ceiling(state, gf, scale) <= limit, computed compartment by
+// compartment with the same formula and stopping at the first one above the
+// limit. `leading` (in/out) is the compartment tried first: the one that held
+// the ceiling last time, which usually decides again.
+bool ceilingAtMost(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading);
 
 }  // namespace halvora::detail
