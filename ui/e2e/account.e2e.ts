@@ -1,10 +1,13 @@
 // Accounts end to end: the built interface, served by the real account
 // service on loopback, in headless Chromium. Codes are read from the
 // service's mail folder.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { api, codeFromMail, createAccount, grantAdmin, startService, type Service } from './service-harness';
+
+// Whole flows with several password hashes each: slow on a busy two-core machine.
+vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;

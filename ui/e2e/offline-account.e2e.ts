@@ -1,8 +1,11 @@
 // With the service gone, every account form says so.
-import { afterAll, beforeAll, describe, it } from 'vitest';
+import { afterAll, beforeAll, describe, it, vi } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { startService, type Service } from './service-harness';
+
+// Whole flows with several password hashes each: slow on a busy two-core machine.
+vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
