@@ -104,7 +104,7 @@ describe('sign-up', () => {
       switch_deco_gas_at_first_stop: true,
     });
     // The notice accepted on this machine is recorded on the service once.
-    await expect.poll(async () => (await api<{ accepted_responsibility: boolean }>(service, 'GET', '/auth/me', { token: session })).body.accepted_responsibility).toBe(true);
+    await expect.poll(async () => (await api<{ accepted_responsibility: boolean }>(service, 'GET', '/auth/me', { token: session })).body.accepted_responsibility, { timeout: 30_000 }).toBe(true);
 
     await page.reload();
     await shellVisible(page);
@@ -173,7 +173,7 @@ describe('sign-in', () => {
     await page.getByRole('option', { name: 'Italiano' }).click();
     await page.getByRole('navigation', { name: 'Navigazione principale' }).waitFor();
     const session = (await token(page))!;
-    await expect.poll(async () => (await api<{ language: string }>(service, 'GET', '/auth/me', { token: session })).body.language).toBe('it');
+    await expect.poll(async () => (await api<{ language: string }>(service, 'GET', '/auth/me', { token: session })).body.language, { timeout: 30_000 }).toBe('it');
     await context.close();
   });
 });

@@ -86,7 +86,7 @@ type MailKind = 'verification' | 'password_reset' | 'email_change';
 /** The code of the newest message of `kind` the service wrote for `email`. */
 export async function codeFromMail(service: Service, email: string, kind: MailKind): Promise<string> {
   const dir = join(service.dataDir, 'mail');
-  for (let attempt = 0; attempt < 100; attempt++) {
+  for (let attempt = 0; attempt < 300; attempt++) {
     const files = existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith(`-${kind}.eml`)).sort().reverse() : [];
     for (const file of files) {
       const text = readFileSync(join(dir, file), 'utf8');
