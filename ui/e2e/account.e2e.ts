@@ -121,6 +121,53 @@ describe('sign-up', () => {
   });
 });
 
+describe('sign-up with a photo', () => {
+  it('sends the picture with its square crop and shows it in the user menu', async () => {
+    const email = newEmail('photo');
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    // A 300 × 200 picture drawn by the browser itself.
+    const png = await page.evaluate(() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 300;
+      canvas.height = 200;
+      const g = canvas.getContext('2d')!;
+      g.fillStyle = '#0891b2';
+      g.fillRect(0, 0, 300, 200);
+      g.fillStyle = '#f59e0b';
+      g.fillRect(100, 50, 100, 100);
+      return canvas.toDataURL('image/png').split(',')[1];
+    });
+    await page.getByRole('button', { name: 'Sign Up' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Sign Up' });
+    await dialog.getByTestId('avatar-file').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: Buffer.from(png, 'base64') });
+    const crop = page.getByRole('dialog', { name: 'Crop Your Photo' });
+    await crop.getByRole('button', { name: 'Save Crop' }).click();
+    await crop.waitFor({ state: 'detached' });
+    await dialog.getByTestId('avatar-preview').waitFor();
+    await dialog.getByRole('button', { name: 'Change Photo' }).waitFor();
+
+    await dialog.getByLabel('What should we call you?').fill('Photo Diver');
+    await dialog.getByRole('button', { name: 'Next' }).click();
+    await dialog.getByLabel('Your email address').fill(email);
+    await dialog.getByRole('button', { name: 'Next' }).click();
+    await dialog.getByLabel('Create a password').fill('bright-lens-21');
+    await dialog.getByLabel('Confirm your password').fill('bright-lens-21');
+    await dialog.getByRole('button', { name: 'Next' }).click();
+    await dialog.getByRole('button', { name: 'Use Default Values' }).click();
+    await typeCode(page, await codeFromMail(service, email, 'verification'));
+    await dialog.getByRole('button', { name: 'Verify Email' }).click();
+    await shellVisible(page);
+
+    const me = await api<{ avatar?: { small: string; medium: string } }>(service, 'GET', '/auth/me', { token: (await token(page))! });
+    expect(me.body.avatar?.medium).toMatch(/\/api\/avatars\/.+\/medium\.jpg$/);
+    const picture = page.getByRole('button', { name: 'User menu' }).locator('img');
+    await picture.waitFor();
+    expect(await picture.getAttribute('src')).toBe(me.body.avatar!.medium);
+    await context.close();
+  });
+});
+
 describe('sign-in', () => {
   it('a wrong password shows "Invalid email or password"', async () => {
     const { email } = await createAccount(service, { email: newEmail('wrong') });
