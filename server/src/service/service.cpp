@@ -32,7 +32,7 @@ bool known_language(const std::string& l) {
 std::string clean_email(const std::string& raw, const char* field = "email") {
   std::string e = lower(trim(raw));
   auto at = e.find('@');
-  bool ok = !e.empty() && e.size() <= 254 && at != std::string::npos && at > 0 && e.find('@', at + 1) == std::string::npos;
+  bool ok = valid_utf8(e) && !e.empty() && e.size() <= 254 && at != std::string::npos && at > 0 && e.find('@', at + 1) == std::string::npos;
   if (ok) {
     auto dot = e.find('.', at + 2);
     ok = dot != std::string::npos && dot + 1 < e.size();
@@ -123,7 +123,7 @@ void Service::issue_code(const store::User& u, const char* purpose, MailKind kin
 // Spends one try of the newest code of `purpose` and answers whether it
 // matched. The try is committed before the answer, so failures count even
 // though the request then fails.
-store::Code Service::check_code(Connection&, const store::User& u, const char* purpose, const std::string& code) {
+store::Code Service::check_code(const store::User& u, const char* purpose, const std::string& code) {
   bool well_formed = code.size() == 6;
   for (char ch : code)
     if (ch < '0' || ch > '9') well_formed = false;
@@ -204,7 +204,7 @@ Json Service::verify_email(const Json& body, const std::string& ip) {
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) throw ApiError(400, "invalid_verification_token");
   if (u->is_verified) throw ApiError(400, "email_already_verified");
-  auto stored = db_.run([&](Connection& c) { return check_code(c, *u, kVerify, code); });
+  auto stored = check_code(*u, kVerify, code);
   return db_.transaction(true, [&](Connection& c) {
     if (!q::mark_code_used(c, stored.id)) throw ApiError(400, "invalid_verification_token");
     auto fresh = q::user_by_id(c, u->id);
@@ -246,7 +246,7 @@ Json Service::reset_password(const Json& body, const std::string& ip) {
   limit("code:email:" + email, config_.limits.code_check_per_email);
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) throw ApiError(400, "invalid_verification_token");
-  auto stored = db_.run([&](Connection& c) { return check_code(c, *u, kReset, code); });
+  auto stored = check_code(*u, kReset, code);
   const std::string hash = hash_password(password);
   db_.transaction(true, [&](Connection& c) {
     if (!q::mark_code_used(c, stored.id)) throw ApiError(400, "invalid_verification_token");
@@ -368,7 +368,7 @@ Json Service::confirm_email_change(const Caller& caller, const Json& body, const
   const std::string code = trim(required_string(body, "code"));
   limit("code:ip:" + ip, config_.limits.code_check_per_ip);
   limit("code:email:" + caller.user.email, config_.limits.code_check_per_email);
-  auto stored = db_.run([&](Connection& c) { return check_code(c, caller.user, kEmailChange, code); });
+  auto stored = check_code(caller.user, kEmailChange, code);
   if (!stored.new_email) throw ApiError(400, "invalid_verification_token");
   try {
     db_.transaction(true, [&](Connection& c) {

@@ -125,7 +125,7 @@ private:
   Json new_session(store::Connection& c, const store::User& u, bool remember);
   void issue_code(const store::User& u, const char* purpose, MailKind kind, const std::string& to,
                   const std::optional<std::string>& new_email);
-  store::Code check_code(store::Connection& c, const store::User& u, const char* purpose, const std::string& code);
+  store::Code check_code(const store::User& u, const char* purpose, const std::string& code);
   void require_admin(const Caller& caller);
   Json admin_user_json(store::Connection& c, const store::User& u) const;
   Json tank_json(const store::SavedTank& t) const;

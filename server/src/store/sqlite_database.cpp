@@ -13,7 +13,7 @@ namespace {
 
 class SqliteConnection final : public Connection {
 public:
-  explicit SqliteConnection(const std::string& path) {
+  SqliteConnection(const std::string& path, std::mutex& write_lock) : write_lock_(write_lock) {
     int rc = sqlite3_open_v2(path.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -89,13 +89,31 @@ public:
       throw DatabaseError("SQLite: " + msg);
     }
   }
-  void begin(bool write) override { exec_script(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-  void commit() override { exec_script("COMMIT"); }
+  // Writers of this process queue on a mutex instead of SQLite's busy
+  // handler, whose sleeping back-off gives long waits under load; other
+  // processes are still kept apart by SQLite's own lock.
+  void begin(bool write) override {
+    if (write) held_ = std::unique_lock(write_lock_);
+    try {
+      exec_script(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+      release_write();
+      throw;
+    }
+  }
+  void commit() override {
+    exec_script("COMMIT");
+    release_write();
+  }
   void rollback() override {
     if (!sqlite3_get_autocommit(db_)) exec_script("ROLLBACK");
+    release_write();
   }
 
 private:
+  void release_write() {
+    if (held_.owns_lock()) held_.unlock();
+  }
   sqlite3_stmt* prepare(const std::string& sql) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
@@ -112,6 +130,8 @@ private:
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::mutex& write_lock_;
+  std::unique_lock<std::mutex> held_;
 };
 
 class SqliteDatabase final : public Database {
@@ -148,7 +168,7 @@ protected:
         return c;
       }
     }
-    return std::make_unique<SqliteConnection>(path_);
+    return std::make_unique<SqliteConnection>(path_, write_lock_);
   }
   void release(std::unique_ptr<Connection> conn) override {
     std::lock_guard lock(mutex_);
@@ -158,6 +178,7 @@ protected:
 private:
   std::string path_;
   std::mutex mutex_;
+  std::mutex write_lock_;
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
