@@ -1,13 +1,10 @@
-// Closed-circuit rebreather planner and bailout.
+// The rebreather's loop: its equivalent gas, loop ppO2 and diluent fill, and
+// the tissue steps the rebreather planner takes on it.
 //
 // Glossary: sp setpoint (bar); G pressure per metre (bar/m); S surface pressure
-// (bar); D maximum depth (m); D1 first level depth (m); td descent minutes;
-// F first stop (m); L lowest stop (m); gf gradient factor (%); m stop minutes;
-// p minutes of the previous held stop; eq equivalent gas.
+// (bar); fO2 oxygen fraction of the equivalent gas; gf gradient factor (%).
 #include "halvora/rebreather.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "halvora/internal/loop_kernel.hpp"
@@ -38,17 +35,6 @@ double twoDecimals(double fraction) {
   const double whole = std::floor(value);
   return (value - whole >= 0.5 ? whole + 1 : whole) / 100;
 }
-
-// Rate constants ln 2 / half-time (1/min), divided once at compile time (the
-// same correctly rounded quotients as rateN2 and rateHe).
-template <class HalfTime>
-constexpr std::array<double, kCompartments> rates(HalfTime halfTime) {
-  std::array<double, kCompartments> k{};
-  for (int i = 0; i < kCompartments; ++i) k[i] = detail::kLn2 / halfTime(kZhl16c[i]);
-  return k;
-}
-constexpr std::array<double, kCompartments> kN2Rates = rates([](const Compartment& c) { return c.n2HalfTime; });
-constexpr std::array<double, kCompartments> kHeRates = rates([](const Compartment& c) { return c.heHalfTime; });
 
 }  // namespace
 
@@ -101,39 +87,9 @@ double loopFillDiluent(double fromDepth, double toDepth, double loopVolume, cons
 
 namespace detail {
 
-void schreinerStep(TissueState& state, double fromDepth, double toDepth, double speed, const GasMix& gas,
-                   const PressureScale& scale, StepDecay& decay) {
-  if (fromDepth == toDepth) return;
-  const double t = std::fabs(toDepth - fromDepth) / speed;
-  if (!(t > 0) || !std::isfinite(t)) return;
-  if (t != decay.minutes) {
-    decay.factors = decayFactors(t);
-    decay.minutes = t;
-  }
-  const double p0 = scale.surface + fromDepth * scale.gradient;
-  const double p1 = scale.surface + toDepth * scale.gradient;
-  const double rate = (p1 - p0) / t;
-  const auto step = [&](double old, double f, double k, double factor) {
-    const double pi0 = f * (p0 - constants::kWaterVapourPressure);
-    const double pi1 = f * (p1 - constants::kWaterVapourPressure);
-    const double rg = f * rate;
-    return pi1 - rg / k + (old - pi0 + rg / k) * factor;
-  };
-  const double fN2 = gas.n2 / 100;
-  const double fHe = gas.he / 100;
-  for (int i = 0; i < kCompartments; ++i) {
-    state.n2[i] = step(state.n2[i], fN2, kN2Rates[i], decay.factors.n2[i]);
-    state.he[i] = step(state.he[i], fHe, kHeRates[i], decay.factors.he[i]);
-  }
-}
-
-}  // namespace detail
-
-namespace detail {
-
 void loopDepthChange(TissueState& state, double fromDepth, double toDepth, double speed,
                      const SetpointConfig& setpoints, const GasMix& diluent, const Environment& environment,
-                     const PressureScale& scale, bool descending, StepDecay& decay) {
+                     const PressureScale& scale, bool descending, DecayCache& cache) {
   const double distance = std::fabs(toDepth - fromDepth);
   if (!(distance > 0) || !std::isfinite(distance)) return;
   // 1 m steps; a move beyond any plannable depth takes longer steps, so that
@@ -146,21 +102,8 @@ void loopDepthChange(TissueState& state, double fromDepth, double toDepth, doubl
     const double b = j + 1 >= steps ? toDepth : fromDepth + direction * static_cast<double>(j + 1);
     const double mid = (a + b) / 2;
     const GasMix gas = equivalentGasMix(mid, activeSetpoint(mid, setpoints, descending), diluent, environment);
-    schreinerStep(state, a, b, speed, gas, scale, decay);
+    moveInPlace(state, a, b, speed, gas, scale, cache);
   }
-}
-
-void haldaneAt(TissueState& state, double depth, double minutes, const GasMix& gas, const PressureScale& scale,
-               StepDecay& decay) {
-  if (!(minutes > 0)) return;
-  if (minutes != decay.minutes) {
-    decay.factors = decayFactors(minutes);
-    decay.minutes = minutes;
-  }
-  const double ambient = scale.surface + depth * scale.gradient;
-  const double piN2 = (gas.n2 / 100) * (ambient - constants::kWaterVapourPressure);
-  const double piHe = (gas.he / 100) * (ambient - constants::kWaterVapourPressure);
-  haldane(state, piN2, piHe, decay.factors);
 }
 
 }  // namespace detail
@@ -169,55 +112,16 @@ TissueState ccrDepthChange(const TissueState& state, double fromDepth, double to
                            const SetpointConfig& setpoints, const GasMix& diluent,
                            const Environment& environment, bool descending) {
   TissueState next = state;
-  detail::StepDecay decay;
+  detail::DecayCache cache;
   detail::loopDepthChange(next, fromDepth, toDepth, speed, setpoints, diluent, environment,
-                          pressureScale(environment), descending, decay);
+                          pressureScale(environment), descending, cache);
   return next;
 }
 
-namespace {
-
-// Whether the ceiling at `gf` lies no deeper than `limit` (m): every
-// compartment's ceiling must (the overall ceiling is never below 0). The
-// compartment that failed last time is tried first, so a stop-time search
-// mostly looks at one compartment per half minute.
-bool clears(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading) {
-  if (!(0 <= limit)) return false;
-  const auto ceilingOf = [&](int i) {
-    const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
-    return compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
-  };
-  if (ceilingOf(leading) > limit) return false;
-  for (int i = 0; i < kCompartments; ++i) {
-    if (i != leading && ceilingOf(i) > limit) {
-      leading = i;
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-// The same search as stopTime on the equivalent gas, with an early exit per
-// compartment (the decisions, and so the minutes, are identical).
 double ccrStopTime(const TissueState& state, double stopDepth, double nextDepth, double setpoint,
                    const GasMix& diluent, double gf, const Environment& environment) {
-  const GasMix gas = equivalentGasMix(stopDepth, setpoint, diluent, environment);
-  const PressureScale scale = pressureScale(environment);
-  const double ambient = scale.surface + stopDepth * scale.gradient;
-  const double piN2 = (gas.n2 / 100) * (ambient - constants::kWaterVapourPressure);
-  const double piHe = (gas.he / 100) * (ambient - constants::kWaterVapourPressure);
-  const detail::DecayFactors& decay = detail::halfMinuteDecay();
-  TissueState copy = state;
-  int leading = 0;
-  double minutes = 0;
-  while (minutes < kStopTimeCap) {
-    if (clears(copy, gf, scale, nextDepth, leading)) return minutes;
-    detail::haldane(copy, piN2, piHe, decay);
-    minutes += 0.5;
-  }
-  return kStopTimeCap;
+  return stopTime(state, stopDepth, nextDepth, equivalentGasMix(stopDepth, setpoint, diluent, environment), gf,
+                  environment);
 }
 
 }  // namespace halvora

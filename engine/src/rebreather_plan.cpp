@@ -54,10 +54,8 @@ struct Run {
   std::vector<DecoStop> stops;
   std::vector<ProfilePoint> samples;
   std::vector<PlanWarning> errors;  // raised while planning
-  // Decay factors kept between steps of equal duration.
-  detail::StepDecay moveDecay;
-  detail::StepDecay sampleDecay;
-  detail::StepDecay stayDecay;
+  // Decay factors of the step lengths the plan repeats.
+  detail::DecayCache decay;
 };
 
 // A stop that never clears cannot be dived, even though the schedule shows it
@@ -145,9 +143,9 @@ void sampleMove(const Loop& loop, Run& run, double from, double to, double start
     const double mid = (depth + next) / 2;
     const GasMix gas = equivalentGasMix(mid, spAt(mid), loop.diluent, loop.environment);
     if (std::fabs(next - depth) < 0.01) {
-      detail::haldaneAt(work, next, minutes / n, gas, loop.scale, run.sampleDecay);
+      detail::stayInPlace(work, next, minutes / n, gas, loop.scale, run.decay);
     } else {
-      detail::schreinerStep(work, depth, next, speed, gas, loop.scale, run.sampleDecay);
+      detail::moveInPlace(work, depth, next, speed, gas, loop.scale, run.decay);
     }
   }
 }
@@ -162,7 +160,7 @@ void move(const Loop& loop, Run& run, double to, double speed, double anchor, do
   const double sp = high(loop);
   const TissueState start = run.state;
   detail::loopDepthChange(run.state, from, to, speed, loop.setpoints, loop.diluent, loop.environment, loop.scale,
-                          deeper, run.moveDecay);
+                          deeper, run.decay);
   const double mid = (from + to) / 2;
   expose(run, loopPpo2(mid, sp, loop.diluent, loop.environment), minutes);
   const double oxygen = loop.metabolicRate * minutes;
@@ -182,8 +180,8 @@ void stay(const Loop& loop, Run& run, double minutes, const std::string& type, d
   const double d = run.depth;
   const double sp = high(loop);
   const TissueState before = run.state;
-  detail::haldaneAt(run.state, d, minutes, equivalentGasMix(d, sp, loop.diluent, loop.environment), loop.scale,
-                    run.stayDecay);
+  detail::stayInPlace(run.state, d, minutes, equivalentGasMix(d, sp, loop.diluent, loop.environment), loop.scale,
+                      run.decay);
   const double ppo2 = loopPpo2(d, sp, loop.diluent, loop.environment);
   expose(run, ppo2, minutes);
   run.maxPpo2 = std::max(run.maxPpo2, ppo2);
@@ -221,7 +219,7 @@ void descend(const Loop& loop, Run& run, double d1) {
   const SetpointConfig& sps = loop.setpoints;
   const TissueState start = run.state;
   detail::loopDepthChange(run.state, 0, d1, profile.descentSpeed, sps, loop.diluent, loop.environment, loop.scale,
-                          true, run.moveDecay);
+                          true, run.decay);
   const double fill = loopFillDiluent(0, d1, kLoopVolume, loop.environment);
   const double oxygen = loop.metabolicRate * td;
   run.diluent += fill;
