@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -567,6 +568,12 @@ TEST_P(Service, RestartKeepsEveryAcknowledgedWrite) {
   EXPECT_EQ(plans.body.size(), ids.size());
   EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["gf_high"], 85);
   EXPECT_EQ(e.call("GET", "/api/shared-plans/" + share).status, 200);
+
+  // The port is not shared with a second listener.
+  const std::string clash = std::string("timeout 10 '") + HALVORA_SERVER_BIN + "' --listen 127.0.0.1:" +
+                            std::to_string(e.port()) + " --data '" + e.dir() + "/other' >/dev/null 2>&1";
+  const int rc = std::system(clash.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << "a second server on a taken port must fail";
 
   // A second process on the same storage serves the same accounts.
   ServerProcess second;

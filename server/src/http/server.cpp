@@ -104,6 +104,13 @@ bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)
   httplib::Server server;
   const int threads = config.threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  // Reuse the address after a restart, but never share the port with a
+  // second listener (the library's default sets SO_REUSEPORT, which would
+  // split requests between two servers silently).
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+  });
   server.set_keep_alive_max_count(100000);
   server.set_payload_max_length(service::kMaxAvatarBytes);
   server.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");

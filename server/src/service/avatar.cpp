@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "service/common.hpp"
 
@@ -43,13 +44,25 @@ std::string jpeg(VipsImage* square, int size) {
 
 }  // namespace
 
-void init_images(const char* argv0) {
-  if (VIPS_INIT(argv0) != 0) throw std::runtime_error("cannot start the image library");
-  vips_concurrency_set(1);
-  vips_cache_set_max(0);
+namespace {
+std::once_flag images_started;
+std::string program_name = "halvora-server";
+
+// The image library starts on the first picture, which keeps the service's
+// start-up fast.
+void start_images() {
+  std::call_once(images_started, [] {
+    if (VIPS_INIT(program_name.c_str()) != 0) throw std::runtime_error("cannot start the image library");
+    vips_concurrency_set(1);
+    vips_cache_set_max(0);
+  });
 }
+}  // namespace
+
+void init_images(const char* argv0) { program_name = argv0; }
 
 store::AvatarImages make_avatar(const std::string& bytes, const std::optional<Crop>& crop) {
+  start_images();
   if (bytes.empty()) bad("invalid_avatar");
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (!loader) bad("invalid_avatar");

@@ -30,11 +30,17 @@ Range pressure_either(double lo_bar, double hi_bar, double lo_psi, double hi_psi
   return {std::min(lo_bar, lo_psi / kPsiPerBar), std::max(hi_bar, hi_psi / kPsiPerBar)};
 }
 
-double number_in(const Json& v, const std::string& path, Range r) {
+double number_value(const Json& v, const std::string& path, Range r) {
   if (!v.is_number()) invalid(path);
   double d = v.get<double>();
   if (!std::isfinite(d) || d < r.lo - kSlack || d > r.hi + kSlack) invalid(path);
   return d;
+}
+
+// The number as the caller wrote it (20 stays 20, not 20.0), once checked.
+Json number_in(const Json& v, const std::string& path, Range r) {
+  number_value(v, path, r);
+  return v;
 }
 
 const Range kAny{-1e12, 1e12};
@@ -141,8 +147,8 @@ Json plan_gas(const Json& in, const std::string& path, bool camel) {
   if (!in.is_object()) invalid(path);
   Json out = Json::object();
   if (in.contains("name")) out["name"] = string_of(in["name"], path + ".name");
-  double o2 = number_in(in.value("o2", Json(21)), path + ".o2", {10, 100});
-  double he = number_in(in.value("he", Json(0)), path + ".he", {0, 90});
+  double o2 = number_value(in.value("o2", Json(21)), path + ".o2", {10, 100});
+  double he = number_value(in.value("he", Json(0)), path + ".he", {0, 90});
   if (he > std::max(0.0, 90 - o2) + kSlack) invalid(path + ".he");
   out["o2"] = in.contains("o2") ? in["o2"] : Json(21);
   out["he"] = in.contains("he") ? in["he"] : Json(0);
@@ -199,8 +205,8 @@ Json ccr_config(const Json& in, const std::string& path) {
     std::string p = path + ".diluent";
     if (!d.is_object()) invalid(p);
     Json g = Json::object();
-    double o2 = number_in(d.value("o2", Json(21)), p + ".o2", {0, 100});
-    double he = number_in(d.value("he", Json(0)), p + ".he", {0, 100});
+    double o2 = number_value(d.value("o2", Json(21)), p + ".o2", {0, 100});
+    double he = number_value(d.value("he", Json(0)), p + ".he", {0, 100});
     if (o2 + he > 100 + kSlack) invalid(p + ".he");
     if (d.contains("o2")) g["o2"] = d["o2"];
     if (d.contains("he")) g["he"] = d["he"];
