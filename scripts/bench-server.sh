@@ -8,6 +8,7 @@
 #
 # Needs a built build/bin/halvora-server (or HALVORA_SERVER=path), wrk and
 # curl. Without HALVORA_TEST_PG a throw-away PostgreSQL is started (as root).
+# SERVER_ARGS adds options to the server (e.g. "--db-pool 64").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -31,7 +32,8 @@ trap cleanup EXIT
 json() { python3 -c "import json,sys; print(json.load(sys.stdin)$1)"; }
 
 start_server() {  # storage args...
-  "$SERVER" --listen 127.0.0.1:$PORT --data "$WORK/data-$1" "${@:2}" >"$WORK/server-$1.log" 2>&1 &
+  # shellcheck disable=SC2086
+  "$SERVER" --listen 127.0.0.1:$PORT --data "$WORK/data-$1" "${@:2}" ${SERVER_ARGS:-} >"$WORK/server-$1.log" 2>&1 &
   SERVER_PID=$!
   for _ in $(seq 100); do curl -sf http://127.0.0.1:$PORT/api/health >/dev/null && return; sleep 0.05; done
   echo "server did not start"; cat "$WORK/server-$1.log"; exit 1
@@ -114,9 +116,9 @@ for backend in $BACKENDS; do
         STARTED_PG=1
       fi
       db="halvora_bench_$$"
-      psql "$HALVORA_TEST_PG" -qc "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db" >/dev/null
+      PGOPTIONS="-c client_min_messages=warning" psql "$HALVORA_TEST_PG" -qc "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db" >/dev/null
       run_backend postgresql --database "${HALVORA_TEST_PG%/*}/$db"
-      psql "$HALVORA_TEST_PG" -qc "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null
+      PGOPTIONS="-c client_min_messages=warning" psql "$HALVORA_TEST_PG" -qc "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null
       ;;
   esac
 done
