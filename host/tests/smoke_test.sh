@@ -53,7 +53,8 @@ for s in http https mailto tel; do
 done
 
 export HALVORA_SMOKE_SCREENSHOT=$tmp/welcome.png
-export HALVORA_SMOKE_SELECTOR=${HALVORA_SMOKE_SELECTOR:-main.welcome-backdrop}
+# The welcome screen (either hook the interface may offer).
+export HALVORA_SMOKE_SELECTOR=${HALVORA_SMOKE_SELECTOR:-main.welcome-backdrop, [data-testid=welcome-screen]}
 export HALVORA_SMOKE_SCRIPT='
   const host = window.webkit.messageHandlers.halvora;
   const replies = [];
