@@ -167,6 +167,9 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   const updateUser = useCallback((user: User) => {
     const active = current.current;
     if (!active) return;
+    // An answer about another account (sent before a sign-out and a new
+    // sign-in) must not replace the record of the one signed in now.
+    if (active.user.id !== undefined && user.id !== undefined && active.user.id !== user.id) return;
     const next = { token: active.token, user };
     current.current = next;
     setSession(next);
