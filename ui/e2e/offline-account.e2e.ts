@@ -1,6 +1,6 @@
 // With the service gone, every account form says so.
 import { afterAll, beforeAll, describe, it, vi } from 'vitest';
-import type { Browser } from 'playwright-core';
+import type { Browser, Locator } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { startService, type Service } from './service-harness';
 
@@ -19,17 +19,38 @@ afterAll(async () => {
 
 const NETWORK = 'Network error. Please check your connection';
 
+async function fillSignUp(dialog: Locator, email: string) {
+  await dialog.getByLabel('What should we call you?').fill('Offline Diver');
+  await dialog.getByRole('button', { name: 'Next' }).click();
+  await dialog.getByLabel('Your email address').fill(email);
+  await dialog.getByRole('button', { name: 'Next' }).click();
+  await dialog.getByLabel('Create a password').fill('offline-pass-1');
+  await dialog.getByLabel('Confirm your password').fill('offline-pass-1');
+  await dialog.getByRole('button', { name: 'Next' }).click();
+}
+
 describe('service unreachable', () => {
-  it('sign-in, sign-up and password reset show the network error', async () => {
+  it('verification, sign-in, password reset and sign-up show the network error', async () => {
     const context = await browser.newContext({ baseURL: service.origin, locale: 'en-US', viewport: { width: 1200, height: 800 } });
     const page = await context.newPage();
     await page.goto('/');
     await page.getByRole('button', { name: 'I Understand and Accept' }).click();
-    // Load the dialogs' code while the service still answers.
-    await page.getByRole('button', { name: 'Login', exact: true }).click();
-    await page.getByRole('dialog', { name: 'Welcome Back!' }).waitFor();
+    // While the service still answers: an account waiting for its code.
+    await page.getByRole('button', { name: 'Sign Up' }).click();
+    const pending = page.getByRole('dialog', { name: 'Sign Up' });
+    await fillSignUp(pending, 'waiting@example.com');
+    await pending.getByRole('button', { name: 'Use Default Values' }).click();
+    await pending.getByRole('heading', { name: 'Check Your Email' }).waitFor();
     await service.stop();
 
+    await page.getByLabel('Digit 1').click();
+    await page.keyboard.type('123456');
+    await pending.getByRole('button', { name: 'Verify Email' }).click();
+    await pending.getByRole('alert').getByText(NETWORK).waitFor();
+    await page.keyboard.press('Escape');
+    await pending.waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: 'Login', exact: true }).click();
     const signIn = page.getByRole('dialog', { name: 'Welcome Back!' });
     await signIn.getByLabel('Your email').fill('someone@example.com');
     await signIn.getByLabel('Your password').fill('whatever-it-is');
@@ -45,13 +66,7 @@ describe('service unreachable', () => {
     await reset.getByRole('button', { name: 'Back to Login' }).click();
     await page.getByRole('dialog', { name: 'Welcome Back!' }).getByRole('button', { name: 'Create one' }).click();
     const signUp = page.getByRole('dialog', { name: 'Sign Up' });
-    await signUp.getByLabel('What should we call you?').fill('Offline Diver');
-    await signUp.getByRole('button', { name: 'Next' }).click();
-    await signUp.getByLabel('Your email address').fill('offline@example.com');
-    await signUp.getByRole('button', { name: 'Next' }).click();
-    await signUp.getByLabel('Create a password').fill('offline-pass-1');
-    await signUp.getByLabel('Confirm your password').fill('offline-pass-1');
-    await signUp.getByRole('button', { name: 'Next' }).click();
+    await fillSignUp(signUp, 'offline@example.com');
     await signUp.getByRole('button', { name: 'Use Default Values' }).click();
     await signUp.getByRole('alert').getByText(NETWORK).waitFor();
     await context.close();
