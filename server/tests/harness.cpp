@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,20 @@ void Deployment::restart(int signal) {
   auto args = storage_args();
   args.insert(args.end(), extra_.begin(), extra_.end());
   server_.start(args);
+}
+
+void Deployment::sql(const std::string& statement) const {
+  if (!pg_url_.empty()) {
+    pg_exec(pg_url_, statement);
+    return;
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((fs::path(dir_) / "halvora.sqlite3").c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
 }
 
 int Deployment::grant_admin(const std::string& email) const {

@@ -54,6 +54,9 @@ public:
   void restart(int signal);
   int port() const { return server_.port(); }
   const std::string& dir() const { return dir_; }
+  // Runs one statement directly on this deployment's database (to age
+  // sessions and codes past their expiry).
+  void sql(const std::string& statement) const;
   // Runs `halvora-server admin grant EMAIL` on this deployment.
   int grant_admin(const std::string& email) const;
 

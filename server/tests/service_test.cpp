@@ -109,6 +109,16 @@ TEST_P(Service, SignUpVerifySignInRefreshLogout) {
   EXPECT_TRUE(accepted.body["accepted_responsibility"].get<bool>());
   EXPECT_TRUE(e.call("GET", "/api/auth/me", t2).body["accepted_responsibility"].get<bool>());
 
+  // An expired session is refused like an unknown one.
+  const std::string t3 = token_of(e.call("POST", "/api/auth/login", "",
+                                         Json{{"email", "ada@example.com"}, {"password", "deep blue 42"},
+                                              {"remember_me", false}})
+                                      .body);
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t3).status, 200);
+  e.sql("UPDATE sessions SET expires_at = 1 WHERE user_id = (SELECT id FROM users WHERE email = 'ada@example.com') "
+        "AND remember = 0");
+  EXPECT_EQ(e.call("GET", "/api/auth/me", t3).status, 401);
+
   auto out = e.call("POST", "/api/auth/logout", t2);
   EXPECT_EQ(out.status, 204);
   EXPECT_EQ(e.call("GET", "/api/auth/me", t2).status, 401);
@@ -163,7 +173,14 @@ TEST_P(Service, AccountSettingsResetAndDeletion) {
             200);
   EXPECT_EQ(e.call("GET", "/api/auth/me", t).status, 401);
 
-  // Reset by code.
+  // Reset by code; an expired code is refused.
+  EXPECT_EQ(e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "kai@new.example"}}).status, 200);
+  e.sql("UPDATE codes SET expires_at = 1");
+  EXPECT_EQ(e.call("POST", "/api/auth/reset-password", "",
+                   Json{{"email", "kai@new.example"}, {"code", e.last_code("kai@new.example")},
+                        {"new_password", "third password"}})
+                .body["detail"],
+            "link_expired");
   EXPECT_EQ(e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "nobody@example.com"}}).body["detail"],
             "user_not_found");
   EXPECT_EQ(e.call("POST", "/api/auth/forgot-password", "", Json{{"email", "kai@new.example"}}).status, 200);
