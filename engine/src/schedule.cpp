@@ -221,6 +221,25 @@ struct Planner {
     result.gasSwitches.push_back({depth, runtime, gas.id, gas.name, to.id, to.name});
   }
 
+  // Minutes to hold stop `s` before moving to `next`. On the gradient-factor
+  // line a shallow stop on a nitrogen-rich gas can be impossible to clear: at
+  // 6 m on air the slow compartments settle above what a low gradient factor
+  // tolerates at the surface, so the search would run into the cap. Such a
+  // stop is planned at GF high, the surfacing criterion, with a warning; `gf`
+  // becomes the factor used.
+  double holdTime(double s, double next, double& gf) {
+    double m = stopTime(state, s, next, gas, gf, environment);
+    if (m >= kStopTimeCap && gf != gfHigh()) {
+      result.warnings.push_back({"warning", "STOP_AT_GF_HIGH",
+                                 "Stop at " + formatNumber(s) + "m cannot clear at GF " + formatNumber(roundHalfUp(gf)) +
+                                     "%; it is planned at GF high (" + formatNumber(gfHigh()) + "%)",
+                                 "Breathing " + gas.name + " at " + formatNumber(s) + "m"});
+      gf = gfHigh();
+      m = stopTime(state, s, next, gas, gf, environment);
+    }
+    return m;
+  }
+
   // The held stop is capped: the schedule stands, the plan is invalid.
   void reportStopCap(double stopDepth) {
     if (stopCapReported) return;
@@ -319,8 +338,8 @@ void Planner::decompressBetweenLevels(double target) {
   for (std::size_t k = 0; k < stops.size(); ++k) {
     const double s = stops[k];
     const double next = k + 1 < stops.size() ? stops[k + 1] : target;
-    const double gf = gradientFactorAt(s, anchor, gfLow(), gfHigh());
-    double m = stopTime(state, s, next, gas, gf, environment);
+    double gf = gradientFactorAt(s, anchor, gfLow(), gfHigh());
+    double m = holdTime(s, next, gf);
     if (m > 0) {
       if (m >= kStopTimeCap) reportStopCap(s);
       if (profile.roundStopsToMinutes) m = std::ceil(m);
@@ -447,8 +466,8 @@ bool Planner::finalAscent() {
         switchMinutes = switchGas(*best);
       }
     }
-    const double gf = singleStop ? gfHigh() : gradientFactorAt(s, firstStop, gfLow(), gfHigh());
-    double m = stopTime(state, s, next, gas, gf, environment);
+    double gf = singleStop ? gfHigh() : gradientFactorAt(s, firstStop, gfLow(), gfHigh());
+    double m = holdTime(s, next, gf);
     if (m > 0 || singleStop) {
       if (m >= kStopTimeCap) reportStopCap(s);
       decoTime += switchMinutes;
@@ -541,8 +560,9 @@ DivePlanResult calculateDivePlan(const DivePlanInput& input) {
   Planner planner(input);
   DivePlanResult& result = planner.result;
   for (const auto& level : levels) {
-    result.maxDepth = std::max(result.maxDepth, level.depth);
-    result.totalBottomTime += level.duration;
+    // Non-finite values are refused below; the totals skip them.
+    if (std::isfinite(level.depth)) result.maxDepth = std::max(result.maxDepth, level.depth);
+    if (std::isfinite(level.duration)) result.totalBottomTime += level.duration;
   }
   result.errors = detail::validatePlanInput(input, levels);
   if (!result.errors.empty()) {

@@ -411,6 +411,26 @@ TEST(Schedule, StopAtTheLastStopDepthIsAlwaysHeld) {
   EXPECT_LE(departure->ceilingDepth, 0);
 }
 
+TEST(Schedule, LastStopThatCannotClearOnTheLineUsesGfHigh) {
+  // Air at a 6 m last stop: at the line's GF 43 % the slow compartments settle
+  // above what the surface tolerates, so the stop could never end. It is
+  // planned at GF high and says so.
+  DivePlanInput input = plan(30, 60);
+  input.tanks[0].volume = 100;
+  input.levels = {level(30, 30, 0), level(16, 30, 1)};
+  input.diverProfile.lastStopDepth = 6;
+  const DivePlanResult r = calculateDivePlan(input);
+  EXPECT_TRUE(r.isValid) << describe(r);
+  ASSERT_EQ(r.decoStops.size(), 2u) << describe(r);
+  EXPECT_EQ(r.decoStops[1].depth, 6);
+  EXPECT_LT(r.decoStops[1].duration, kStopTimeCap);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].code, "STOP_AT_GF_HIGH");
+  EXPECT_EQ(r.warnings[0].message, "Stop at 6m cannot clear at GF 43%; it is planned at GF high (70%)");
+  EXPECT_EQ(r.warnings[0].details, "Breathing Air at 6m");
+  expectScheduleLaws(r, input.diverProfile);
+}
+
 TEST(Schedule, NoStopDeeperThanTheDiver) {
   // A deep level, then a long shallow one: the slow compartments keep the
   // ceiling below the last level's depth, so the first stop lies deeper than
@@ -595,6 +615,47 @@ TEST(ScheduleLaws, MultiGasPlansKeepTheirShape) {
         input.diverProfile.gfHigh = high;
         SCOPED_TRACE(std::to_string(depth) + " m " + std::to_string(minutes) + " min");
         expectScheduleLaws(calculateDivePlan(input), input.diverProfile);
+      }
+    }
+  }
+}
+
+TEST(ScheduleLaws, MultiLevelPlansStayContinuous) {
+  // Deep then shallow levels, with ordinary and awkward last stops: the diver
+  // never jumps in depth, every stop is held where the diver is, and the plan
+  // ends at the surface with a clean ceiling at GF high.
+  for (double lastStop : {3.0, 6.0}) {
+    for (double first : {30.0, 45.0, 60.0}) {
+      for (double second : {2.0, 4.0, 9.0, 16.0, 21.0}) {
+        for (double minutes : {10.0, 30.0, 60.0}) {
+          DivePlanInput input = plan(first, 2 * minutes, bottomGas(first > 40 ? 18 : 21, first > 40 ? 45 : 0));
+          input.tanks[0].volume = 500;
+          input.levels = {level(first, minutes, 0), level(second, minutes, 1)};
+          input.diverProfile.lastStopDepth = lastStop;
+          SCOPED_TRACE(std::to_string(first) + " m then " + std::to_string(second) + " m, " + std::to_string(minutes) +
+                       " min each, last stop " + std::to_string(lastStop));
+          const DivePlanResult r = calculateDivePlan(input);
+          ASSERT_TRUE(r.finalTissueState.has_value()) << describe(r);
+          for (std::size_t i = 1; i < r.segments.size(); ++i) {
+            EXPECT_EQ(r.segments[i].startDepth, r.segments[i - 1].endDepth) << describe(r);
+            EXPECT_DOUBLE_EQ(r.segments[i].startTime, r.segments[i - 1].endTime);
+          }
+          EXPECT_EQ(r.segments.back().endDepth, 0);
+          // Trimix alone cannot clear a 6 m last stop: its inert pressure there
+          // stays above what GF high tolerates at the surface. That plan is an
+          // error, never a valid schedule; every other one surfaces clean.
+          const bool capped = std::any_of(r.errors.begin(), r.errors.end(),
+                                          [](const PlanWarning& e) { return e.code == "DECO_STOP_TOO_LONG"; });
+          if (capped) {
+            EXPECT_FALSE(r.isValid);
+            EXPECT_TRUE(first > 40 && lastStop == 6) << describe(r);
+          } else {
+            EXPECT_LE(tissueCeiling(*r.finalTissueState, input.diverProfile.gfHigh), 0.0) << describe(r);
+          }
+          for (const auto& e : r.errors) {
+            EXPECT_TRUE(e.code == "INSUFFICIENT_GAS" || e.code == "DECO_STOP_TOO_LONG") << e.message;
+          }
+        }
       }
     }
   }
