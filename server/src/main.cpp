@@ -29,6 +29,8 @@ constexpr const char* kUsage =
     "  --ui DIR        serve a built interface at /\n"
     "  --allow-origin  origin allowed to call the service from a browser (repeatable)\n"
     "  --public-url    base URL of this service as callers see it (for picture links)\n"
+    "  --threads N     request workers (default 96)\n"
+    "  --db-pool N     PostgreSQL connections of this process (default 32)\n"
     "  --limit         change a brute-force limit; NAME is one of login-email, login-ip,\n"
     "                  signup-ip, code-email, code-ip, resend-email, resend-ip\n";
 
