@@ -39,6 +39,9 @@ export async function startService(): Promise<Service> {
   const child = spawn(serverProgram(), ['--listen', '127.0.0.1:0', '--data', dataDir, '--ui', uiDist()], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  // Never outlive the test run, whatever way it ends.
+  const orphan = () => child.kill('SIGKILL');
+  process.once('exit', orphan);
   let log = '';
   const exited = new Promise<void>((done) => child.once('exit', () => done()));
   child.stderr!.on('data', (chunk: Buffer) => (log += chunk.toString()));
@@ -67,6 +70,7 @@ export async function startService(): Promise<Service> {
       if (!stopped) {
         stopped = true;
         await terminate(child, exited);
+        process.off('exit', orphan);
       }
       rmSync(dataDir, { recursive: true, force: true });
     },
