@@ -48,7 +48,7 @@ done
 
 email=window-diver@example.com
 password=window-pass-2025
-post() { curl -sS -o "$tmp/answer.json" -w '%{http_code}' -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/api$1"; }
+post() { curl -sS --noproxy '*' -o "$tmp/answer.json" -w '%{http_code}' -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/api$1"; }
 status=$(post /auth/signup "{\"email\":\"$email\",\"name\":\"Window Diver\",\"password\":\"$password\"}")
 [ "$status" = 201 ] || { echo "FAILED: sign-up answered $status: $(cat "$tmp/answer.json")"; exit 1; }
 code=$(sed -n 's/^    \([0-9]\{6\}\)\r\{0,1\}$/\1/p' "$tmp"/data/mail/*-verification.eml | tail -1)
