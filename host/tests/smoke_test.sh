@@ -55,7 +55,8 @@ done
 export HALVORA_SMOKE_SCREENSHOT=$tmp/welcome.png
 # The welcome screen (either hook the interface may offer).
 export HALVORA_SMOKE_SELECTOR=${HALVORA_SMOKE_SELECTOR:-main.welcome-backdrop, [data-testid=welcome-screen]}
-export HALVORA_SMOKE_SCRIPT='
+wasm_path=$(cd "$dist" && find assets -name '*.wasm' 2>/dev/null | head -1)
+export HALVORA_SMOKE_SCRIPT="const WASM_PATH = \"${wasm_path:+./$wasm_path}\";"'
   const host = window.webkit.messageHandlers.halvora;
   const replies = [];
   replies.push(await host.postMessage({ command: "credentials.set", key: "authToken", value: "smoke-token" }));
@@ -74,8 +75,15 @@ export HALVORA_SMOKE_SCRIPT='
   };
   click("https://example.org/opened-outside", "_blank");
   click("https://example.org/stays-outside", "");
+  // The engine module must come with its type, or streaming compilation fails.
+  let wasm = "none";
+  if (WASM_PATH !== "") {
+    const response = await fetch(WASM_PATH);
+    wasm = response.headers.get("content-type");
+    await WebAssembly.compileStreaming(response);
+  }
   // Key order of the replies is not part of the contract.
-  return JSON.stringify(replies.map((r) => Object.fromEntries(Object.entries(r).sort())));'
+  return JSON.stringify(replies.map((r) => Object.fromEntries(Object.entries(r).sort()))) + " wasm=" + wasm;'
 
 cat > "$tmp/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
@@ -132,6 +140,7 @@ echo "screenshot: $size, $colours colours, grey spread $spread/1000"
 [ "$spread" -ge 20 ] || fail "snapshot is nearly uniform"
 
 expected='smoke: script=[{"ok":true},{"ok":true,"value":"smoke-token"},{"ok":true},{"ok":true,"value":null},{"error":"\"path\" does not match ^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+","ok":false}]'
+expected+=" wasm=$([ -n "$wasm_path" ] && echo application/wasm || echo none)"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
 [ "$actual" = "$expected" ] || fail "command replies: $actual"
 [ "$(cat "$tmp/opened.txt")" = "https://example.org/opened-outside" ] || fail "opened: $(cat "$tmp/opened.txt")"
