@@ -218,7 +218,7 @@ describe('sign-in', () => {
     await shellVisible(page);
     await page.getByRole('button', { name: 'Language' }).click();
     await page.getByRole('option', { name: 'Italiano' }).click();
-    await page.getByRole('navigation', { name: 'Navigazione principale' }).waitFor();
+    await page.waitForFunction(() => document.documentElement.lang === 'it');
     const session = (await token(page))!;
     await expect.poll(async () => (await api<{ language: string }>(service, 'GET', '/auth/me', { token: session })).body.language, { timeout: 30_000 }).toBe('it');
     await context.close();
