@@ -3,14 +3,17 @@ import { BrowserRouter } from 'react-router';
 import { AppProviders } from './providers';
 import { AppRoutes } from './app-routes';
 import { FullWindowSpinner } from '../components/spinner';
+import { ErrorBoundary } from '../components/error-boundary';
 
 export function App() {
   return (
     <AppProviders>
       <BrowserRouter>
-        <Suspense fallback={<FullWindowSpinner />}>
-          <AppRoutes />
-        </Suspense>
+        <ErrorBoundary fullWindow>
+          <Suspense fallback={<FullWindowSpinner />}>
+            <AppRoutes />
+          </Suspense>
+        </ErrorBoundary>
       </BrowserRouter>
     </AppProviders>
   );

@@ -38,3 +38,22 @@ describe('notifications', () => {
     expect([shown('true'), shown('false')]).toEqual([3, 2]);
   });
 });
+
+describe('error boundary', () => {
+  it('shows the failure with a retry instead of the view', async () => {
+    const { initI18n } = await import('../i18n');
+    await initI18n(null, ['en']);
+    const { ErrorBoundary } = await import('./error-boundary');
+    const Broken = () => {
+      throw new Error('bug');
+    };
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(
+      <ErrorBoundary>
+        <Broken />
+      </ErrorBoundary>,
+    );
+    expect(screen.getByRole('alert').textContent).toContain('Something went wrong. Please try again.');
+    expect(screen.getByRole('button', { name: 'Retry' })).toBeTruthy();
+  });
+});

@@ -1,6 +1,7 @@
 import { Suspense, useEffect, useState, type ReactNode } from 'react';
 import { useLocation } from 'react-router';
 import { ContentSpinner } from '../components/spinner';
+import { ErrorBoundary } from '../components/error-boundary';
 import { useSession } from '../account/session-context';
 import { Sidebar } from './sidebar';
 import { Header } from './header';
@@ -26,7 +27,9 @@ export function ShellLayout({ children }: { children: ReactNode }) {
       <div className="flex min-h-dvh flex-col md:pl-64">
         <Header onOpenMenu={() => setMenuOpen(true)} />
         <main className="flex-1 px-4 pb-8 sm:px-6">
-          <Suspense fallback={<ContentSpinner />}>{children}</Suspense>
+          <ErrorBoundary key={pathname}>
+            <Suspense fallback={<ContentSpinner />}>{children}</Suspense>
+          </ErrorBoundary>
         </main>
         <Footer />
       </div>
