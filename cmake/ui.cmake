@@ -55,6 +55,8 @@ endif()
 # The account browser tests start the real service (serving ui/dist with --ui).
 if(HALVORA_BUILD_SERVER AND EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
   set_property(TEST ui-e2e APPEND PROPERTY ENVIRONMENT "HALVORA_SERVER=$<TARGET_FILE:halvora-server>")
+  # Whole account flows with password hashing: minutes on a busy two-core machine.
+  set_tests_properties(ui-e2e PROPERTIES TIMEOUT 1500)
 endif()
 # Both read ui/; the browser tests also start a server and a browser.
 set_tests_properties(ui-e2e PROPERTIES RESOURCE_LOCK halvora-ui-browser)
