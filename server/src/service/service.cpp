@@ -77,11 +77,11 @@ Service::Service(store::Database& db, Mailer& mailer, ServiceConfig config)
 
 void Service::limit(const std::string& bucket, Limit l) {
   const std::int64_t now = now_seconds();
-  const std::int64_t window = now - now % l.window_seconds;
-  const std::int64_t hits = db_.transaction(true, [&](Connection& c) { return q::hit(c, bucket, window); });
+  const auto [hits, opened] =
+      db_.transaction(true, [&](Connection& c) { return q::hit(c, bucket, now, l.window_seconds); });
   if (hits > l.max) {
     ApiError e(429, "too_many_requests");
-    e.retry_after = window + l.window_seconds - now;
+    e.retry_after = std::max<std::int64_t>(1, opened + l.window_seconds - now);
     throw e;
   }
 }

@@ -193,14 +193,16 @@ bool mark_code_used(Connection& c, Id code_id) {
 
 // ---------------------------------------------------------------- rate limits
 
-std::int64_t hit(Connection& c, const std::string& bucket, std::int64_t window_start) {
-  return c
-      .exec("INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 1) ON CONFLICT (bucket) DO UPDATE "
-            "SET hits = CASE WHEN rate_limits.window_start = excluded.window_start THEN rate_limits.hits + 1 ELSE 1 "
-            "END, window_start = excluded.window_start RETURNING hits",
-            {bucket, window_start})
-      .one()
-      .integer(0);
+std::pair<std::int64_t, std::int64_t> hit(Connection& c, const std::string& bucket, std::int64_t now,
+                                          std::int64_t window) {
+  const std::int64_t opened_after = now - window;
+  auto r = c.exec(
+      "INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 1) ON CONFLICT (bucket) DO UPDATE SET "
+      "hits = CASE WHEN rate_limits.window_start > ? THEN rate_limits.hits + 1 ELSE 1 END, "
+      "window_start = CASE WHEN rate_limits.window_start > ? THEN rate_limits.window_start ELSE "
+      "excluded.window_start END RETURNING hits, window_start",
+      {bucket, now, opened_after, opened_after});
+  return {r.one().integer(0), r.one().integer(1)};
 }
 
 // ---------------------------------------------------------------- diver profile

@@ -141,8 +141,11 @@ std::optional<Code> latest_code(Connection& c, Id user_id, const std::string& pu
 bool take_attempt(Connection& c, Id code_id, int max_attempts);
 bool mark_code_used(Connection& c, Id code_id);
 
-// rate limits: counts one hit in the current window and returns the count
-std::int64_t hit(Connection& c, const std::string& bucket, std::int64_t window_start);
+// Rate limits: counts one hit in the bucket's window, which opens at the
+// first hit and lasts `window` seconds. Returns the hits so far and the
+// window's opening time.
+std::pair<std::int64_t, std::int64_t> hit(Connection& c, const std::string& bucket, std::int64_t now,
+                                          std::int64_t window);
 
 // diver profile
 std::optional<std::string> diver_profile(Connection& c, Id user_id);
