@@ -61,13 +61,13 @@ int parse_int(const std::string& text, const char* what, int lo, int hi) {
   usage_error(std::string("bad ") + what + ": " + text);
 }
 
-void set_limit(halvora::service::RateLimits& l, const std::string& spec) {
-  auto eq = spec.find('=');
-  auto slash = spec.find('/');
+void set_limit(halvora::service::RateLimits& l, const std::string& setting) {
+  auto eq = setting.find('=');
+  auto slash = setting.find('/');
   if (eq == std::string::npos || slash == std::string::npos || slash < eq) usage_error("--limit needs NAME=MAX/SECONDS");
-  const std::string name = spec.substr(0, eq);
-  halvora::service::Limit value{parse_int(spec.substr(eq + 1, slash - eq - 1), "limit", 1, 1'000'000'000),
-                                parse_int(spec.substr(slash + 1), "limit window", 1, 1'000'000'000)};
+  const std::string name = setting.substr(0, eq);
+  halvora::service::Limit value{parse_int(setting.substr(eq + 1, slash - eq - 1), "limit", 1, 1'000'000'000),
+                                parse_int(setting.substr(slash + 1), "limit window", 1, 1'000'000'000)};
   if (name == "login-email") l.login_per_email = value;
   else if (name == "login-ip") l.login_per_ip = value;
   else if (name == "signup-ip") l.signup_per_ip = value;
