@@ -362,6 +362,20 @@ TEST(Rebreather, ScheduleLaws) {
     input.diverProfile.gfLow = 20;
     rows.push_back({"long shallow last level", input});
   }
+  {
+    // The stops between the levels clear the ceiling at their own gradient
+    // factor; at GF low the first stop of the final ascent (6 m) then lies
+    // below the diver at 5 m.
+    DivePlanInput input = ccrDive(30, 32, gas(21, 0));
+    input.levels = {{"a", 30, 30, 0, ""}, {"b", 5, 2, 1, ""}};
+    rows.push_back({"first stop below the diver", input});
+  }
+  {
+    // A 6 m first stop with a 9 m last stop: the stop is held at 9 m.
+    DivePlanInput input = ccrDive(21, 70, gas(21, 0));
+    input.diverProfile.lastStopDepth = 9;
+    rows.push_back({"first stop above the last stop", input});
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const DiverProfile& profile = row.input.diverProfile;
