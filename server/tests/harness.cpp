@@ -155,6 +155,31 @@ void Deployment::sql(const std::string& statement) const {
   sqlite3_close(db);
 }
 
+std::vector<std::string> Deployment::column(const std::string& query) const {
+  std::vector<std::string> out;
+  if (!pg_url_.empty()) {
+    PGconn* c = PQconnectdb(pg_url_.c_str());
+    PGresult* r = PQexec(c, query.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    for (int i = 0; i < PQntuples(r); ++i) out.emplace_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    PQfinish(c);
+    return out;
+  }
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open((fs::path(dir_) / "halvora.sqlite3").c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    out.emplace_back(t ? t : "");
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
 int Deployment::grant_admin(const std::string& email) const {
   std::string cmd = std::string("'") + HALVORA_SERVER_BIN + "' admin grant '" + email + "'";
   for (const auto& a : storage_args()) cmd += " '" + a + "'";

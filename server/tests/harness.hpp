@@ -57,6 +57,8 @@ public:
   // Runs one statement directly on this deployment's database (to age
   // sessions and codes past their expiry).
   void sql(const std::string& statement) const;
+  // The first column of every row of a query, as text.
+  std::vector<std::string> column(const std::string& query) const;
   // Runs `halvora-server admin grant EMAIL` on this deployment.
   int grant_admin(const std::string& email) const;
 

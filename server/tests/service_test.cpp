@@ -83,6 +83,15 @@ TEST_P(Service, SignUpVerifySignInRefreshLogout) {
   EXPECT_EQ(pic->status, 200);
   EXPECT_EQ(pic->get_header_value("Content-Type"), "image/jpeg");
 
+  // Secrets are stored only as hashes: argon2id passwords, hashed tokens
+  // and codes.
+  for (const auto& h : e.column("SELECT password_hash FROM users")) EXPECT_EQ(h.rfind("$argon2id$", 0), 0u);
+  for (const auto& h : e.column("SELECT token_hash FROM sessions")) {
+    EXPECT_EQ(h.size(), 64u);
+    EXPECT_EQ(h.find(verified.body["token"].get<std::string>()), std::string::npos);
+  }
+  for (const auto& h : e.column("SELECT code_hash FROM codes")) EXPECT_EQ(h.find(code), std::string::npos);
+
   // A code works once.
   auto again = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
   EXPECT_EQ(again.body["detail"], "email_already_verified");
