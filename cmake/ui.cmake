@@ -58,5 +58,6 @@ if(HALVORA_BUILD_SERVER AND EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
   # Whole account flows with password hashing: minutes on a busy two-core machine.
   set_tests_properties(ui-e2e PROPERTIES TIMEOUT 1500)
 endif()
-# Both read ui/; the browser tests also start a server and a browser.
-set_tests_properties(ui-e2e PROPERTIES RESOURCE_LOCK halvora-ui-browser)
+# One at a time: both run vitest in ui/ (sharing its cache), and each alone
+# keeps a two-core machine busy.
+set_tests_properties(ui-unit ui-e2e PROPERTIES RESOURCE_LOCK halvora-ui)
