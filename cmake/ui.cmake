@@ -48,7 +48,7 @@ add_custom_target(halvora-ui ALL DEPENDS ${HALVORA_UI_STAMP})
 add_test(NAME ui-unit COMMAND ${HALVORA_NPM} run --silent test WORKING_DIRECTORY ${HALVORA_UI_DIR})
 add_test(NAME ui-e2e COMMAND ${HALVORA_NPM} run --silent test:e2e WORKING_DIRECTORY ${HALVORA_UI_DIR})
 set_tests_properties(ui-unit ui-e2e PROPERTIES ENVIRONMENT "NO_COLOR=1" TIMEOUT 600)
-# The WebAssembly engine must compute exactly what the native planner does.
+# The WebAssembly engine must compute what the native planner does.
 if(TARGET halvora-plan)
   set_property(TEST ui-unit APPEND PROPERTY ENVIRONMENT "HALVORA_PLAN=$<TARGET_FILE:halvora-plan>")
 endif()
