@@ -148,7 +148,7 @@ struct Planner {
         charged(in.tanks.size(), 0.0),
         scale(pressureScale(in.environment)) {
     segments.reserve(64);
-    result.profilePoints.reserve(256);
+    result.profilePoints.reserve(96);
   }
 
   double gfLow() const { return profile.gfLow; }
