@@ -172,6 +172,8 @@ TEST(Rebreather, Validation) {
        {"ccr_diluent_hypoxic_at_surface"}},
       {"no time", 1.3, 0.7, true, 21, 30, 0, {"INVALID_TIME"}, {}},
       {"setpoint not a number", std::nan(""), 0.7, true, 21, 30, 20, {"ccr_setpoint_too_high"}, {}},
+      {"depth not a number", 1.3, 0.7, true, 21, std::nan(""), 20, {"INVALID_DEPTH"}, {}},
+      {"endless bottom time", 1.3, 0.7, true, 21, 30, std::numeric_limits<double>::infinity(), {"INVALID_TIME"}, {}},
   };
   for (const Row& row : rows) {
     DivePlanInput input = ccrDive(row.depth, row.minutes, gas(row.diluentO2, row.diluentO2 < 16 ? 60 : 0));
