@@ -97,11 +97,15 @@ void loopDepthChange(TissueState& state, double fromDepth, double toDepth, doubl
   const double stepLength = distance > kMaxDepthSteps ? distance / kMaxDepthSteps : 1.0;
   const double direction = toDepth > fromDepth ? stepLength : -stepLength;
   const auto steps = static_cast<long>(std::ceil(distance / stepLength));
+  GasMix gas;  // reused: only its fractions change from step to step
   for (long j = 0; j < steps; ++j) {
     const double a = fromDepth + direction * static_cast<double>(j);
     const double b = j + 1 >= steps ? toDepth : fromDepth + direction * static_cast<double>(j + 1);
     const double mid = (a + b) / 2;
-    const GasMix gas = equivalentGasMix(mid, activeSetpoint(mid, setpoints, descending), diluent, environment);
+    const EquivalentGas eq = equivalentGas(mid, activeSetpoint(mid, setpoints, descending), diluent, environment);
+    gas.o2 = eq.o2;
+    gas.he = eq.he;
+    gas.n2 = eq.n2;
     moveInPlace(state, a, b, speed, gas, scale, cache);
   }
 }
