@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures the time from exec to the first drawn welcome screen, under Xvfb,
+# Measures the time from exec to the first drawn welcome screen (the element
+# laid out, fonts loaded, two frames drawn), under Xvfb,
 # with fresh web storage each run; prints each run and the median.
 #   startup_bench.sh <halvora executable> [runs]
 set -euo pipefail
@@ -16,9 +17,9 @@ for i in $(seq 1 "$runs"); do
       "$1" > "$2/out.log" 2>/dev/null & pid=$!
       for _ in $(seq 1 1200); do grep -q "^smoke: ready_ms=" "$2/out.log" && break; sleep 0.05; done
       kill $pid; wait $pid 2>/dev/null
-      grep "^smoke: ready_ms=" "$2/out.log"' _ "$halvora" "$tmp" || true)
+      grep "^smoke: drawn_ms=" "$2/out.log"' _ "$halvora" "$tmp" || true)
   for _ in $(seq 1 50); do rm -rf "$tmp" 2>/dev/null && break; sleep 0.1; done
-  ms=$(sed -n 's/^smoke: ready_ms=\([0-9]*\).*/\1/p' <<<"$line")
+  ms=$(sed -n 's/^smoke: drawn_ms=\([0-9]*\).*/\1/p' <<<"$line")
   echo "run $i: ${ms:-failed} ms"
   [ -n "$ms" ] && times+=("$ms")
 done

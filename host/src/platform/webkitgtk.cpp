@@ -272,6 +272,8 @@ void onSmokeEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
   if (value != nullptr) g_object_unref(value);
   g_clear_error(&error);
   if (ready) {
+    std::printf("smoke: drawn_ms=%ld\n", millisecondsSinceExec());
+    std::fflush(stdout);
     webkit_web_view_get_snapshot(app->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                  onSnapshot, app);
     return;
