@@ -11,6 +11,8 @@ type ErrorKey =
   | 'errors.email_not_verified'
   | 'errors.user_not_found'
   | 'errors.network_error'
+  | 'errors.too_many_requests'
+  | 'errors.account_disabled'
   | 'errors.unknown_error';
 
 /**
@@ -29,6 +31,11 @@ const CODE_KEYS: Record<string, ErrorKey> = {
   user_not_found: 'errors.user_not_found',
   network_error: 'errors.network_error',
   unknown_error: 'errors.unknown_error',
+  // Answers of this service's brute-force limits and of accounts an
+  // administrator switched off; without them the user would only read
+  // "unexpected error" and retry straight away.
+  too_many_requests: 'errors.too_many_requests',
+  account_disabled: 'errors.account_disabled',
 };
 
 /** The translation key for a failed call. */
