@@ -73,21 +73,20 @@ EmergencyAnalysis analyzeEmergency(const DivePlanResult& plan, const std::vector
 
   double bottomLitres = 0;
   double ascentMinutes = 0;
+  analysis.segments.reserve(plan.segments.size());
   for (const auto& segment : plan.segments) {
     if (segment.type != "ascent" && segment.type != "deco_stop" && segment.type != "gas_switch") continue;
     const double minutes = segment.endTime - segment.startTime;
-    EmergencySegment row{segment.startDepth, segment.endDepth, minutes, segment.gasId, segment.gasName, 0,
-                         segment.type};
-    if (!contains(bottomGasIds, segment.gasId)) {
-      analysis.segments.push_back(row);
-      continue;
+    int consumed = 0;
+    if (contains(bottomGasIds, segment.gasId)) {
+      if (hasSwitch && segment.startDepth < switchDepth && segment.type != "gas_switch") continue;
+      const double litres = consumptionLitres(rate, minutes, segment.avgDepth);
+      ascentMinutes += minutes;
+      bottomLitres += litres;
+      consumed = roundToInt(litres);
     }
-    if (hasSwitch && segment.startDepth < switchDepth && segment.type != "gas_switch") continue;
-    const double litres = consumptionLitres(rate, minutes, segment.avgDepth);
-    ascentMinutes += minutes;
-    bottomLitres += litres;
-    row.gasConsumed = roundToInt(litres);
-    analysis.segments.push_back(row);
+    analysis.segments.push_back(EmergencySegment{segment.startDepth, segment.endDepth, minutes, segment.gasId,
+                                                 segment.gasName, consumed, segment.type});
   }
 
   // Levels breathed on another gas: the longest run on that gas from the level on.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
@@ -58,18 +59,41 @@ double stopTime(const TissueState& state, double stopDepth, double nextDepth, co
   return kStopTimeCap;
 }
 
-void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
-                   double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
-                   double anchorDepth, double gfLow, double gfHigh, const Environment& environment) {
+namespace {
+
+// The ceiling of the last sampled state and factor: consecutive samples (the
+// two ends of a bottom level, a gas switch and the stop after it, the start of
+// a move) often draw the same tissues at the same factor.
+class CeilingMemo {
+ public:
+  double get(const TissueState& state, double gf, const PressureScale& scale) {
+    if (!valid_ || std::memcmp(&gf, &gf_, sizeof gf) != 0 || std::memcmp(&state, &state_, sizeof state) != 0) {
+      state_ = state;
+      gf_ = gf;
+      ceiling_ = detail::ceiling(state, gf, scale);
+      valid_ = true;
+    }
+    return ceiling_;
+  }
+
+ private:
+  TissueState state_;
+  double gf_ = 0;
+  double ceiling_ = 0;
+  bool valid_ = false;
+};
+
+void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
+                double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
+                double anchorDepth, double gfLow, double gfHigh, const PressureScale& scale, CeilingMemo& memo) {
   const double distance = std::fabs(toDepth - fromDepth);
   const int n = std::max(2, ceilToInt(distance / 3));
-  const PressureScale scale = pressureScale(environment);
   // Every step covers distance / n at the same speed, so one set of decay
   // factors serves the whole move (the samples only draw the chart; the
   // plan's own state is updated separately).
   const double stepMinutes = distance / n / (distance / duration);
   const bool moving = distance > 0 && stepMinutes > 0 && std::isfinite(stepMinutes);
-  const detail::DecayFactors decay = moving ? detail::decayFactors(stepMinutes) : detail::DecayFactors{};
+  const detail::DecayFactors decay = moving ? detail::recentDecayFactors(stepMinutes) : detail::DecayFactors{};
   TissueState working = state;
   for (int j = 0; j <= n; ++j) {
     const double depth = fromDepth + (toDepth - fromDepth) * j / n;
@@ -80,7 +104,8 @@ void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double 
     point.phase = std::string(phase);
     point.gfAtDepth = (phase == "descent" || anchorDepth <= 0) ? gfLow
                                                                : gradientFactorAt(depth, anchorDepth, gfLow, gfHigh);
-    point.ceilingDepth = detail::ceiling(working, point.gfAtDepth, scale);
+    point.ceilingDepth = j == 0 ? memo.get(working, point.gfAtDepth, scale)
+                                : detail::ceiling(working, point.gfAtDepth, scale);
     point.tissueLoadings = totalLoadings(working);
     samples.push_back(std::move(point));
     if (j < n && moving) {
@@ -89,6 +114,16 @@ void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double 
                         stepMinutes, gas.n2 / 100, gas.he / 100, decay);
     }
   }
+}
+
+}  // namespace
+
+void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
+                   double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
+                   double anchorDepth, double gfLow, double gfHigh, const Environment& environment) {
+  CeilingMemo memo;
+  sampleMove(samples, fromDepth, toDepth, startTime, duration, gas, state, phase, anchorDepth, gfLow, gfHigh,
+             pressureScale(environment), memo);
 }
 
 namespace {
@@ -140,6 +175,7 @@ struct Planner {
   bool stopCapReported = false;
   PressureScale scale;
   detail::DecayCache decay;
+  CeilingMemo sampledCeiling;
 
   explicit Planner(const DivePlanInput& in)
       : input(in),
@@ -169,16 +205,23 @@ struct Planner {
 
   void raise(double& maximum, double value) { maximum = std::max(maximum, value); }
 
-  ProfilePoint sample(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
-                      const TissueState& sampled) const {
+  // A sample with a ceiling of 0 (the surface).
+  static ProfilePoint surfaced(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
+                               const TissueState& sampled) {
     ProfilePoint point;
     point.time = time;
     point.depth = atDepth;
     point.gasId = gasId;
     point.phase = phase;
     point.gfAtDepth = gf;
-    point.ceilingDepth = detail::ceiling(sampled, gf, scale);
     point.tissueLoadings = totalLoadings(sampled);
+    return point;
+  }
+
+  ProfilePoint sample(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
+                      const TissueState& sampled) {
+    ProfilePoint point = surfaced(time, atDepth, gasId, phase, gf, sampled);
+    point.ceilingDepth = sampledCeiling.get(sampled, gf, scale);
     return point;
   }
 
@@ -187,8 +230,8 @@ struct Planner {
   void move(double target, double speed, const char* type, double sac, const char* samplePhase, double anchor) {
     const double minutes = ceilMetres(std::fabs(target - depth) / speed);
     if (samplePhase != nullptr) {
-      sampleTransit(result.profilePoints, depth, target, runtime, minutes, gas, state, samplePhase, anchor, gfLow(),
-                    gfHigh(), environment);
+      sampleMove(result.profilePoints, depth, target, runtime, minutes, gas, state, samplePhase, anchor, gfLow(),
+                 gfHigh(), scale, sampledCeiling);
     }
     detail::moveInPlace(state, depth, target, speed, gas, scale, decay);
     PlanSegment segment;
@@ -492,9 +535,7 @@ bool Planner::finalAscent() {
   }
   if (depth > 0) move(0, profile.ascentSpeedBetweenDecoStops, "ascent", profile.decoSacRate, "ascent", firstStop);
 
-  ProfilePoint last = sample(runtime, 0, gas.id, "ascent", gfHigh(), state);
-  last.ceilingDepth = 0;
-  result.profilePoints.push_back(std::move(last));
+  result.profilePoints.push_back(surfaced(runtime, 0, gas.id, "ascent", gfHigh(), state));
   return true;
 }
 

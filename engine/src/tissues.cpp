@@ -31,6 +31,32 @@ DecayFactors decayFactors(double minutes) {
   return factors;
 }
 
+namespace {
+// The step lengths of earlier plans on this thread. Plans made one after the
+// other (a planner re-plans on every edit) hold mostly the same stop and move
+// times, and a hit saves 32 exponentials.
+struct RecentDecay {
+  static constexpr int kSize = 32;
+  std::array<double, kSize> minutes{};
+  std::array<DecayFactors, kSize> factors{};
+  int size = 0;
+  int next = 0;
+};
+}  // namespace
+
+DecayFactors recentDecayFactors(double minutes) {
+  thread_local RecentDecay recent;
+  for (int i = 0; i < recent.size; ++i) {
+    if (recent.minutes[i] == minutes) return recent.factors[i];
+  }
+  const int slot = recent.next;
+  recent.next = (recent.next + 1) % RecentDecay::kSize;
+  if (recent.size < RecentDecay::kSize) ++recent.size;
+  recent.minutes[slot] = minutes;
+  recent.factors[slot] = decayFactors(minutes);
+  return recent.factors[slot];
+}
+
 const DecayFactors& DecayCache::get(double minutes) {
   for (int i = 0; i < size_; ++i) {
     if (minutes_[i] == minutes) return factors_[i];
@@ -39,7 +65,7 @@ const DecayFactors& DecayCache::get(double minutes) {
   next_ = (next_ + 1) % kSize;
   if (size_ < kSize) ++size_;
   minutes_[slot] = minutes;
-  factors_[slot] = decayFactors(minutes);
+  factors_[slot] = recentDecayFactors(minutes);
   return factors_[slot];
 }
 

@@ -21,6 +21,9 @@ struct DecayFactors {
 };
 
 DecayFactors decayFactors(double minutes);
+// decayFactors(minutes), remembered for the last few step lengths used on
+// this thread (the same values, computed once per length).
+DecayFactors recentDecayFactors(double minutes);
 // The factors of the half-minute step, computed once.
 const DecayFactors& halfMinuteDecay();
 
