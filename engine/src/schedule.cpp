@@ -94,6 +94,7 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
   const double stepMinutes = distance / n / (distance / duration);
   const bool moving = distance > 0 && stepMinutes > 0 && std::isfinite(stepMinutes);
   const detail::DecayFactors decay = moving ? detail::recentDecayFactors(stepMinutes) : detail::DecayFactors{};
+  const bool descending = phase == "descent";
   TissueState working = state;
   for (int j = 0; j <= n; ++j) {
     const double depth = fromDepth + (toDepth - fromDepth) * j / n;
@@ -102,10 +103,16 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
     point.depth = depth;
     point.gasId = gas.id;
     point.phase = std::string(phase);
-    point.gfAtDepth = (phase == "descent" || anchorDepth <= 0) ? gfLow
+    point.gfAtDepth = (descending || anchorDepth <= 0) ? gfLow
                                                                : gradientFactorAt(depth, anchorDepth, gfLow, gfHigh);
-    point.ceilingDepth = j == 0 ? memo.get(working, point.gfAtDepth, scale)
-                                : detail::ceiling(working, point.gfAtDepth, scale);
+    // On the way down the tissues mostly tolerate the surface: a quick test
+    // spares the exact ceiling there.
+    if (descending && detail::ceilingAtSurface(working, point.gfAtDepth, scale)) {
+      point.ceilingDepth = 0;
+    } else {
+      point.ceilingDepth = j == 0 ? memo.get(working, point.gfAtDepth, scale)
+                                  : detail::ceiling(working, point.gfAtDepth, scale);
+    }
     point.tissueLoadings = totalLoadings(working);
     samples.push_back(std::move(point));
     if (j < n && moving) {

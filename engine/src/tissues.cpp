@@ -167,16 +167,82 @@ double compartmentCeilingOf(const TissueState& state, int i, double gf, const Pr
   const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
   return compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
 }
+
+// A division-free pre-test of "compartment ceiling > limit". With T the total
+// pressure, A and B the pressure-weighted sums of the a and b coefficients
+// (a = A / T, b = B / T) and P the ambient pressure at the limit, the ceiling
+// lies below the limit exactly when the tolerated pressure (T - g a) /
+// (1 - g + g / b) does, that is when
+//   D = T T B - g A B - P (1 - g) T B - P g T T
+// is negative (T, B and the denominator are positive). D is evaluated with an
+// error of a few units in the last place of the magnitude M of its terms; a
+// |D| beyond 1e-9 M therefore decides the comparison for the exact formula as
+// well, whose own rounding is as small. Anything closer, or outside the ranges
+// where that reasoning holds, is left to the exact formula.
+enum class Side { kBelow, kAbove, kUnsure };
+
+struct Bound {
+  double g = 0;
+  double ambient = 0;  // P
+  bool usable = false;
+};
+
+Bound boundAt(double gf, const PressureScale& scale, double limit) {
+  Bound bound;
+  bound.g = gf / 100;
+  bound.ambient = scale.surface + scale.gradient * limit;
+  bound.usable = bound.g >= 0 && bound.g <= 10 && scale.surface >= 0.01 && scale.surface <= 100 &&
+                 scale.gradient > 0 && scale.gradient <= 1 && limit >= 0 && limit <= 10000;
+  return bound;
+}
+
+Side sideOf(const TissueState& state, int i, const Bound& bound) {
+  const double pN2 = state.n2[i];
+  const double pHe = state.he[i];
+  if (!(pN2 >= 0 && pHe >= 0)) return Side::kUnsure;
+  const double t = pN2 + pHe;
+  if (!(t >= 1e-3 && t <= 1e3)) return Side::kUnsure;
+  const double a = kZhl16c[i].n2A * pN2 + kZhl16c[i].heA * pHe;
+  const double b = kZhl16c[i].n2B * pN2 + kZhl16c[i].heB * pHe;
+  const double g = bound.g;
+  const double p = bound.ambient;
+  const double load = t * t * b;
+  const double allowance = g * a * b;
+  const double linear = p * (1 - g) * t * b;
+  const double curved = p * g * t * t;
+  const double d = load - allowance - linear - curved;
+  const double margin = 1e-9 * (load + allowance + std::fabs(linear) + curved);
+  if (d > margin) return Side::kAbove;
+  if (d < -margin) return Side::kBelow;
+  return Side::kUnsure;
+}
+
+bool aboveLimit(const TissueState& state, int i, double gf, const PressureScale& scale, double limit,
+                const Bound& bound) {
+  const Side side = bound.usable ? sideOf(state, i, bound) : Side::kUnsure;
+  if (side != Side::kUnsure) return side == Side::kAbove;
+  return !(compartmentCeilingOf(state, i, gf, scale) <= limit);
+}
 }  // namespace
 
 bool ceilingAtMost(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading) {
-  if (!(compartmentCeilingOf(state, leading, gf, scale) <= limit)) return false;
+  const Bound bound = boundAt(gf, scale, limit);
+  if (aboveLimit(state, leading, gf, scale, limit, bound)) return false;
   for (int i = 0; i < kCompartments; ++i) {
     if (i == leading) continue;
-    if (!(compartmentCeilingOf(state, i, gf, scale) <= limit)) {
+    if (aboveLimit(state, i, gf, scale, limit, bound)) {
       leading = i;
       return false;
     }
+  }
+  return true;
+}
+
+bool ceilingAtSurface(const TissueState& state, double gf, const PressureScale& scale) {
+  const Bound bound = boundAt(gf, scale, 0);
+  if (!bound.usable) return false;
+  for (int i = 0; i < kCompartments; ++i) {
+    if (sideOf(state, i, bound) != Side::kBelow) return false;
   }
   return true;
 }

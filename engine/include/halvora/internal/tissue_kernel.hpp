@@ -64,4 +64,9 @@ double ceiling(const TissueState& state, double gf, const PressureScale& scale);
 // the ceiling last time, which usually decides again.
 bool ceilingAtMost(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading);
 
+// True only when ceiling(state, gf, scale) is surely 0 (every compartment
+// tolerates the surface with room to spare); false when unsure. A cheap test
+// without divisions for states that are mostly clear, such as on a descent.
+bool ceilingAtSurface(const TissueState& state, double gf, const PressureScale& scale);
+
 }  // namespace halvora::detail
