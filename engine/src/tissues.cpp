@@ -91,16 +91,16 @@ void moveInPlace(TissueState& state, double fromDepth, double toDepth, double sp
 void schreiner(TissueState& state, double p0, double p1, double minutes, double fN2, double fHe,
                const DecayFactors& factors) {
   const double rate = (p1 - p0) / minutes;
-  auto step = [&](double old, double f, double k, double decay) {
+  // One gas at a time over whole columns, so that the loop runs on vectors.
+  auto column = [&](std::array<double, kCompartments>& loads, double f, const std::array<double, kCompartments>& k,
+                    const std::array<double, kCompartments>& decay) {
     const double pi0 = f * (p0 - kWaterVapourPressure);
     const double pi1 = f * (p1 - kWaterVapourPressure);
     const double rg = f * rate;
-    return pi1 - rg / k + (old - pi0 + rg / k) * decay;
+    for (int i = 0; i < kCompartments; ++i) loads[i] = pi1 - rg / k[i] + (loads[i] - pi0 + rg / k[i]) * decay[i];
   };
-  for (int i = 0; i < kCompartments; ++i) {
-    state.n2[i] = step(state.n2[i], fN2, rateN2(i), factors.n2[i]);
-    state.he[i] = step(state.he[i], fHe, rateHe(i), factors.he[i]);
-  }
+  column(state.n2, fN2, kRates.n2, factors.n2);
+  column(state.he, fHe, kRates.he, factors.he);
 }
 
 void haldane(TissueState& state, double piN2, double piHe, const DecayFactors& factors) {

@@ -11,8 +11,24 @@ namespace halvora::detail {
 
 inline constexpr double kLn2 = 0.69314718055994530942;
 
-inline double rateN2(int i) { return kLn2 / kZhl16c[i].n2HalfTime; }
-inline double rateHe(int i) { return kLn2 / kZhl16c[i].heHalfTime; }
+// The rate constants k = ln 2 / half-time of every compartment, divided once
+// at compile time (the same correctly rounded quotient as at run time).
+struct RateTable {
+  std::array<double, kCompartments> n2{};
+  std::array<double, kCompartments> he{};
+};
+constexpr RateTable rateTable() {
+  RateTable rates;
+  for (int i = 0; i < kCompartments; ++i) {
+    rates.n2[i] = kLn2 / kZhl16c[i].n2HalfTime;
+    rates.he[i] = kLn2 / kZhl16c[i].heHalfTime;
+  }
+  return rates;
+}
+inline constexpr RateTable kRates = rateTable();
+
+inline double rateN2(int i) { return kRates.n2[i]; }
+inline double rateHe(int i) { return kRates.he[i]; }
 
 // e^(-k t) per compartment for a fixed time step.
 struct DecayFactors {
