@@ -129,43 +129,32 @@ constexpr Columns columns() {
 constexpr Columns kColumns = columns();
 }  // namespace
 
-// The same arithmetic, in the same order, as mixedCoefficients and
-// compartmentCeiling. When every compartment holds gas and g >= 0, the mixed b
-// lies between the table's b values (all in (0, 1)), so the denominator is
-// positive and no branch remains: that loop runs on whole vectors.
-double ceiling(const TissueState& state, double gf, const PressureScale& scale) {
-  const double g = gf / 100;
-  bool plain = g >= 0;
-  for (int i = 0; i < kCompartments; ++i) {
-    plain = plain && state.n2[i] >= 0 && state.he[i] >= 0 && state.n2[i] + state.he[i] > 0;
-  }
-  if (!plain) {
-    double deepest = 0;
-    for (int i = 0; i < kCompartments; ++i) {
-      const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
-      const double depth = compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
-      if (depth > deepest) deepest = depth;
-    }
-    return deepest;
-  }
-  double depths[kCompartments];
-  for (int i = 0; i < kCompartments; ++i) {
-    const double pN2 = state.n2[i];
-    const double pHe = state.he[i];
-    const double total = pN2 + pHe;
-    const double a = kColumns.n2A[i] * pN2 / total + kColumns.heA[i] * pHe / total;
-    const double b = kColumns.n2B[i] * pN2 / total + kColumns.heB[i] * pHe / total;
-    depths[i] = ((total - g * a) / (1 - g + g / b) - scale.surface) / scale.gradient;
-  }
-  double deepest = 0;
-  for (double depth : depths) deepest = depth > deepest ? depth : deepest;
-  return deepest;
-}
-
 namespace {
 double compartmentCeilingOf(const TissueState& state, int i, double gf, const PressureScale& scale) {
   const MixedCoefficients c = mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i]);
   return compartmentCeiling(state.n2[i] + state.he[i], c.a, c.b, gf, scale.surface, scale.gradient);
+}
+
+// When every compartment holds gas and g >= 0, the mixed b lies between the
+// table's b values (all in (0, 1)), so the denominator of the ceiling is
+// positive and no branch remains.
+bool plainState(const TissueState& state, double g) {
+  bool plain = g >= 0;
+  for (int i = 0; i < kCompartments; ++i) {
+    plain = plain && state.n2[i] >= 0 && state.he[i] >= 0 && state.n2[i] + state.he[i] > 0;
+  }
+  return plain;
+}
+
+// The same arithmetic, in the same order, as mixedCoefficients and
+// compartmentCeiling (without the clamp at 0) for a plain state.
+inline double plainDepth(const TissueState& state, int i, double g, const PressureScale& scale) {
+  const double pN2 = state.n2[i];
+  const double pHe = state.he[i];
+  const double total = pN2 + pHe;
+  const double a = kColumns.n2A[i] * pN2 / total + kColumns.heA[i] * pHe / total;
+  const double b = kColumns.n2B[i] * pN2 / total + kColumns.heB[i] * pHe / total;
+  return ((total - g * a) / (1 - g + g / b) - scale.surface) / scale.gradient;
 }
 
 // A division-free pre-test of "compartment ceiling > limit". With T the total
@@ -196,34 +185,77 @@ Bound boundAt(double gf, const PressureScale& scale, double limit) {
   return bound;
 }
 
-Side sideOf(const TissueState& state, int i, const Bound& bound) {
+inline bool inRange(double pN2, double pHe) {
+  const double t = pN2 + pHe;
+  return pN2 >= 0 && pHe >= 0 && t >= 1e-3 && t <= 1e3;
+}
+
+// D and its margin 1e-9 M for compartment i (see above).
+inline void excess(const TissueState& state, int i, const Bound& bound, double& d, double& margin) {
   const double pN2 = state.n2[i];
   const double pHe = state.he[i];
-  if (!(pN2 >= 0 && pHe >= 0)) return Side::kUnsure;
   const double t = pN2 + pHe;
-  if (!(t >= 1e-3 && t <= 1e3)) return Side::kUnsure;
-  const double a = kZhl16c[i].n2A * pN2 + kZhl16c[i].heA * pHe;
-  const double b = kZhl16c[i].n2B * pN2 + kZhl16c[i].heB * pHe;
+  const double a = kColumns.n2A[i] * pN2 + kColumns.heA[i] * pHe;
+  const double b = kColumns.n2B[i] * pN2 + kColumns.heB[i] * pHe;
   const double g = bound.g;
   const double p = bound.ambient;
   const double load = t * t * b;
   const double allowance = g * a * b;
   const double linear = p * (1 - g) * t * b;
   const double curved = p * g * t * t;
-  const double d = load - allowance - linear - curved;
-  const double margin = 1e-9 * (load + allowance + std::fabs(linear) + curved);
+  d = load - allowance - linear - curved;
+  margin = 1e-9 * (load + allowance + std::fabs(linear) + curved);
+}
+
+Side sideOf(const TissueState& state, int i, const Bound& bound) {
+  if (!bound.usable || !inRange(state.n2[i], state.he[i])) return Side::kUnsure;
+  double d = 0;
+  double margin = 0;
+  excess(state, i, bound, d, margin);
   if (d > margin) return Side::kAbove;
   if (d < -margin) return Side::kBelow;
   return Side::kUnsure;
 }
 
+// Whether every compartment is surely below the limit; the arithmetic runs on
+// whole columns.
+bool allBelow(const TissueState& state, const Bound& bound) {
+  if (!bound.usable) return false;
+  double d[kCompartments];
+  double margin[kCompartments];
+  for (int i = 0; i < kCompartments; ++i) excess(state, i, bound, d[i], margin[i]);
+  for (int i = 0; i < kCompartments; ++i) {
+    if (!(inRange(state.n2[i], state.he[i]) && d[i] < -margin[i])) return false;
+  }
+  return true;
+}
+
 bool aboveLimit(const TissueState& state, int i, double gf, const PressureScale& scale, double limit,
                 const Bound& bound) {
-  const Side side = bound.usable ? sideOf(state, i, bound) : Side::kUnsure;
+  const Side side = sideOf(state, i, bound);
   if (side != Side::kUnsure) return side == Side::kAbove;
   return !(compartmentCeilingOf(state, i, gf, scale) <= limit);
 }
 }  // namespace
+
+// The same arithmetic, in the same order, as mixedCoefficients and
+// compartmentCeiling; for a plain state that loop runs on whole vectors.
+double ceiling(const TissueState& state, double gf, const PressureScale& scale) {
+  const double g = gf / 100;
+  if (!plainState(state, g)) {
+    double deepest = 0;
+    for (int i = 0; i < kCompartments; ++i) {
+      const double depth = compartmentCeilingOf(state, i, gf, scale);
+      if (depth > deepest) deepest = depth;
+    }
+    return deepest;
+  }
+  double depths[kCompartments];
+  for (int i = 0; i < kCompartments; ++i) depths[i] = plainDepth(state, i, g, scale);
+  double deepest = 0;
+  for (double depth : depths) deepest = depth > deepest ? depth : deepest;
+  return deepest;
+}
 
 bool ceilingAtMost(const TissueState& state, double gf, const PressureScale& scale, double limit, int& leading) {
   const Bound bound = boundAt(gf, scale, limit);
@@ -239,12 +271,7 @@ bool ceilingAtMost(const TissueState& state, double gf, const PressureScale& sca
 }
 
 bool ceilingAtSurface(const TissueState& state, double gf, const PressureScale& scale) {
-  const Bound bound = boundAt(gf, scale, 0);
-  if (!bound.usable) return false;
-  for (int i = 0; i < kCompartments; ++i) {
-    if (sideOf(state, i, bound) != Side::kBelow) return false;
-  }
-  return true;
+  return allBelow(state, boundAt(gf, scale, 0));
 }
 
 }  // namespace detail
