@@ -11,11 +11,11 @@ beforeAll(async () => {
   await initI18n(null, ['en']);
 });
 
-function CodeHarness() {
+function CodeHarness({ autoFocus = false }: { autoFocus?: boolean }) {
   const [code, setCode] = useState('');
   return (
     <>
-      <SixDigitCodeInput value={code} onChange={setCode} />
+      <SixDigitCodeInput value={code} onChange={setCode} autoFocus={autoFocus} />
       <output data-testid="code">{code}</output>
     </>
   );
@@ -46,6 +46,16 @@ describe('six-digit code field', () => {
     fireEvent.keyDown(second, { key: 'Backspace' });
     expect(boxes()).toBe('');
     expect(document.activeElement).toBe(first);
+  });
+});
+
+describe('six-digit code field focus', () => {
+  it('a late automatic focus does not pull typing back into the first box', async () => {
+    render(<CodeHarness autoFocus />);
+    fireEvent.change(screen.getByLabelText('Digit 1'), { target: { value: '4' } });
+    fireEvent.change(screen.getByLabelText('Digit 2'), { target: { value: '5' } });
+    await new Promise((done) => setTimeout(done, 150));
+    expect(document.activeElement).toBe(screen.getByLabelText('Digit 3'));
   });
 });
 

@@ -1,4 +1,5 @@
 import { useEffect, useRef, type ClipboardEvent, type KeyboardEvent } from 'react';
+import { useTranslation } from 'react-i18next';
 
 export const CODE_LENGTH = 6;
 
@@ -21,12 +22,17 @@ export const codeText = (value: string) => value.replace(/\s/g, '');
  * keys move, and a pasted text fills the boxes with its digits.
  */
 export function SixDigitCodeInput({ value, onChange, autoFocus = false, disabled = false }: CodeInputProps) {
+  const { t } = useTranslation();
   const boxes = useRef<(HTMLInputElement | null)[]>([]);
   const cells = Array.from({ length: CODE_LENGTH }, (_, i) => (value[i] && value[i] !== ' ' ? value[i] : ''));
 
   useEffect(() => {
     if (!autoFocus) return;
-    const timer = setTimeout(() => boxes.current[0]?.focus(), 100);
+    // Only when the user has not already started typing in a box: a late
+    // focus would send the remaining digits back into the first box.
+    const timer = setTimeout(() => {
+      if (!boxes.current.some((box) => box !== null && box === document.activeElement)) boxes.current[0]?.focus();
+    }, 100);
     return () => clearTimeout(timer);
   }, [autoFocus]);
 
@@ -97,7 +103,7 @@ export function SixDigitCodeInput({ value, onChange, autoFocus = false, disabled
           value={cell}
           inputMode="numeric"
           autoComplete={index === 0 ? 'one-time-code' : 'off'}
-          aria-label={`Digit ${index + 1}`}
+          aria-label={t('verification.code_digit', { position: index + 1 })}
           disabled={disabled}
           onChange={(event) => onInput(index, event.target.value)}
           onKeyDown={(event) => onKeyDown(index, event)}
