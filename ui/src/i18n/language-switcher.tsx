@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check, Globe } from 'lucide-react';
 import { changeLanguage } from './index';
@@ -6,6 +6,7 @@ import { SWITCHER_LANGUAGES, type LanguageCode } from './languages';
 import { Flag } from './flag';
 import { useSession } from '../account/session-context';
 import { updateLanguage } from '../service/profile';
+import { useDismiss } from '../lib/use-dismiss';
 
 interface Props {
   /** Where the list opens relative to the button. */
@@ -17,21 +18,10 @@ export function LanguageSwitcher({ placement = 'below', className = '' }: Props)
   const { t, i18n } = useTranslation();
   const { token, isAuthenticated, updateUser } = useSession();
   const [open, setOpen] = useState(false);
+  const close = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => event.key === 'Escape' && setOpen(false);
-    document.addEventListener('pointerdown', onPointerDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [open]);
+  useDismiss(open, root, close);
 
   const choose = async (code: LanguageCode) => {
     setOpen(false);
