@@ -139,9 +139,10 @@ double compartmentCeilingOf(const TissueState& state, int i, double gf, const Pr
 // table's b values (all in (0, 1)), so the denominator of the ceiling is
 // positive and no branch remains.
 bool plainState(const TissueState& state, double g) {
+  // Bitwise & rather than &&: no branch per compartment.
   bool plain = g >= 0;
   for (int i = 0; i < kCompartments; ++i) {
-    plain = plain && state.n2[i] >= 0 && state.he[i] >= 0 && state.n2[i] + state.he[i] > 0;
+    plain &= (state.n2[i] >= 0) & (state.he[i] >= 0) & (state.n2[i] + state.he[i] > 0);
   }
   return plain;
 }
