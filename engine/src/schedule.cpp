@@ -95,6 +95,7 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
   const bool moving = distance > 0 && stepMinutes > 0 && std::isfinite(stepMinutes);
   const detail::DecayFactors decay = moving ? detail::recentDecayFactors(stepMinutes) : detail::DecayFactors{};
   const bool descending = phase == "descent";
+  bool tryClear = descending;
   TissueState working = state;
   for (int j = 0; j <= n; ++j) {
     const double depth = fromDepth + (toDepth - fromDepth) * j / n;
@@ -107,9 +108,10 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
                                                                : gradientFactorAt(depth, anchorDepth, gfLow, gfHigh);
     // On the way down the tissues mostly tolerate the surface: a quick test
     // spares the exact ceiling there.
-    if (descending && detail::ceilingAtSurface(working, point.gfAtDepth, scale)) {
+    if (tryClear && detail::ceilingAtSurface(working, point.gfAtDepth, scale)) {
       point.ceilingDepth = 0;
     } else {
+      tryClear = false;  // deeper down the tissues only take up more gas
       point.ceilingDepth = j == 0 ? memo.get(working, point.gfAtDepth, scale)
                                   : detail::ceiling(working, point.gfAtDepth, scale);
     }
