@@ -137,12 +137,12 @@ void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double 
 
 namespace {
 
+// Merges in place: the kept segments move to the front.
 std::vector<PlanSegment> mergeMoved(std::vector<PlanSegment> segments) {
-  std::vector<PlanSegment> merged;
-  merged.reserve(segments.size());
+  std::size_t kept = 0;
   for (auto& segment : segments) {
-    if (!merged.empty()) {
-      PlanSegment& last = merged.back();
+    if (kept > 0) {
+      PlanSegment& last = segments[kept - 1];
       if (last.type == "ascent" && segment.type == "ascent" && last.gasId == segment.gasId &&
           std::fabs(segment.startDepth - last.endDepth) <= 0.1) {
         const double d1 = last.endTime - last.startTime;
@@ -155,9 +155,11 @@ std::vector<PlanSegment> mergeMoved(std::vector<PlanSegment> segments) {
         continue;
       }
     }
-    merged.push_back(std::move(segment));
+    if (&segments[kept] != &segment) segments[kept] = std::move(segment);
+    ++kept;
   }
-  return merged;
+  segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(kept), segments.end());
+  return segments;
 }
 
 }  // namespace
