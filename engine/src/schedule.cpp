@@ -20,11 +20,17 @@ namespace halvora {
 
 namespace {
 
-// bestDecoGas without copies: the richest qualifying deco gas of `gases`. Among
-// equal oxygen the first in list order wins, as with a stable sort.
-const GasMix* bestDecoGasIn(const std::vector<GasMix>& gases, double depth, double ppo2Limit) {
+inline const GasMix& mixOf(const GasMix& gas) { return gas; }
+inline const GasMix& mixOf(const GasMix* gas) { return *gas; }
+
+// bestDecoGas without copies: the richest qualifying deco gas of `gases` (mixes
+// or pointers to them). Among equal oxygen the first in list order wins, as
+// with a stable sort.
+template <typename List>
+const GasMix* bestDecoGasIn(const List& gases, double depth, double ppo2Limit) {
   const GasMix* best = nullptr;
-  for (const auto& gas : gases) {
+  for (const auto& entry : gases) {
+    const GasMix& gas = mixOf(entry);
     if (!gas.isDecoGas || !(maxOperatingDepth(gas.o2, ppo2Limit) >= depth && gas.minDepth <= depth)) continue;
     if (best == nullptr || gas.o2 > best->o2) best = &gas;
   }
@@ -414,10 +420,11 @@ void Planner::decompressBetweenLevels(double target) {
   }
 }
 
-std::vector<GasMix> decoGases(const std::vector<Tank>& tanks) {
-  std::vector<GasMix> gases;
+// The deco gases of the tanks, in tank order (pointers into `tanks`).
+std::vector<const GasMix*> decoGases(const std::vector<Tank>& tanks) {
+  std::vector<const GasMix*> gases;
   for (const auto& tank : tanks) {
-    if (tank.gas.isDecoGas) gases.push_back(tank.gas);
+    if (tank.gas.isDecoGas) gases.push_back(&tank.gas);
   }
   return gases;
 }
@@ -430,7 +437,7 @@ bool Planner::finalAscent() {
   const double interval = profile.decoStopsDistance;
   const double bottomDepth = depth;
   const double f0 = canSurface(state, gfHigh(), environment) ? 0 : firstStopDepth(state, gfLow(), interval, environment);
-  const std::vector<GasMix> deco = decoGases(input.tanks);
+  const std::vector<const GasMix*> deco = decoGases(input.tanks);
 
   // The stops actually held: never deeper than the diver, and never none when
   // a stop is needed (see plannedStops).
@@ -460,24 +467,22 @@ bool Planner::finalAscent() {
   const double target = firstStop > 0 ? firstStop : 5;
 
   // Switch on the way up at the MOD of the richest usable deco gas.
-  std::optional<std::pair<double, GasMix>> onTheWay;
+  std::optional<std::pair<double, const GasMix*>> onTheWay;
   if (profile.switchDecoGasOnMod && !deco.empty() && target < bottomDepth) {
-    std::vector<const GasMix*> candidates;
-    candidates.reserve(deco.size());
-    for (const auto& mix : deco) candidates.push_back(&mix);
+    std::vector<const GasMix*> candidates = deco;
     std::stable_sort(candidates.begin(), candidates.end(), [](const GasMix* a, const GasMix* b) { return a->o2 > b->o2; });
     for (const GasMix* pointer : candidates) {
       const GasMix& candidate = *pointer;
       if (candidate.id == gas.id) continue;
       const double m = maxOperatingDepth(candidate.o2, profile.decoPpo2);
       if (m >= bottomDepth) {
-        onTheWay.emplace(bottomDepth, candidate);
+        onTheWay.emplace(bottomDepth, &candidate);
         break;
       }
       if (m >= target) {
         const double rounded = floorMetres(m / interval) * interval;
         if (rounded >= target) {
-          onTheWay.emplace(rounded, candidate);
+          onTheWay.emplace(rounded, &candidate);
           break;
         }
       }
@@ -503,7 +508,7 @@ bool Planner::finalAscent() {
   if (onTheWay) {
     const double x = onTheWay->first;
     if (x < depth) move(x, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", firstStop);
-    switchGas(onTheWay->second);
+    switchGas(*onTheWay->second);
     if (target < depth) move(target, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", firstStop);
   } else if (target < depth) {
     move(target, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", firstStop);
