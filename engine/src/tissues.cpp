@@ -139,12 +139,13 @@ double compartmentCeilingOf(const TissueState& state, int i, double gf, const Pr
 // table's b values (all in (0, 1)), so the denominator of the ceiling is
 // positive and no branch remains.
 bool plainState(const TissueState& state, double g) {
-  // Bitwise & rather than &&: no branch per compartment.
-  bool plain = g >= 0;
+  // Bitwise & on 0/1 rather than &&: no branch per compartment.
+  int plain = g >= 0 ? 1 : 0;
   for (int i = 0; i < kCompartments; ++i) {
-    plain &= (state.n2[i] >= 0) & (state.he[i] >= 0) & (state.n2[i] + state.he[i] > 0);
+    plain &= static_cast<int>(state.n2[i] >= 0) & static_cast<int>(state.he[i] >= 0) &
+             static_cast<int>(state.n2[i] + state.he[i] > 0);
   }
-  return plain;
+  return plain != 0;
 }
 
 // The same arithmetic, in the same order, as mixedCoefficients and
