@@ -110,8 +110,8 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
     point.depth = depth;
     point.gasId = gas.id;
     point.phase = std::string(phase);
-    point.gfAtDepth = (descending || anchorDepth <= 0) ? gfLow
-                                                               : gradientFactorAt(depth, anchorDepth, gfLow, gfHigh);
+    point.gfAtDepth =
+        (descending || anchorDepth <= 0) ? gfLow : gradientFactorAt(depth, anchorDepth, gfLow, gfHigh);
     // On the way down the tissues mostly tolerate the surface: a quick test
     // spares the exact ceiling there.
     if (tryClear && detail::ceilingAtSurface(working, point.gfAtDepth, scale)) {
