@@ -91,7 +91,8 @@ class CeilingMemo {
 
 void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
                 double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
-                double anchorDepth, double gfLow, double gfHigh, const PressureScale& scale, CeilingMemo& memo) {
+                double anchorDepth, double gfLow, double gfHigh, const PressureScale& scale, CeilingMemo& memo,
+                detail::DecayCache& cache) {
   const double distance = std::fabs(toDepth - fromDepth);
   const int n = std::max(2, ceilToInt(distance / 3));
   // Every step covers distance / n at the same speed, so one set of decay
@@ -99,7 +100,7 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
   // plan's own state is updated separately).
   const double stepMinutes = distance / n / (distance / duration);
   const bool moving = distance > 0 && stepMinutes > 0 && std::isfinite(stepMinutes);
-  const detail::DecayFactors decay = moving ? detail::recentDecayFactors(stepMinutes) : detail::DecayFactors{};
+  const detail::DecayFactors decay = moving ? cache.get(stepMinutes) : detail::DecayFactors{};
   const bool descending = phase == "descent";
   bool tryClear = descending;
   TissueState working = state;
@@ -137,8 +138,9 @@ void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double 
                    double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
                    double anchorDepth, double gfLow, double gfHigh, const Environment& environment) {
   CeilingMemo memo;
+  detail::DecayCache cache;
   sampleMove(samples, fromDepth, toDepth, startTime, duration, gas, state, phase, anchorDepth, gfLow, gfHigh,
-             pressureScale(environment), memo);
+             pressureScale(environment), memo, cache);
 }
 
 namespace {
@@ -248,7 +250,7 @@ struct Planner {
     const double minutes = ceilMetres(std::fabs(target - depth) / speed);
     if (samplePhase != nullptr) {
       sampleMove(result.profilePoints, depth, target, runtime, minutes, gas, state, samplePhase, anchor, gfLow(),
-                 gfHigh(), scale, sampledCeiling);
+                 gfHigh(), scale, sampledCeiling, decay);
     }
     detail::moveInPlace(state, depth, target, speed, gas, scale, decay);
     PlanSegment segment;

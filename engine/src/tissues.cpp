@@ -32,32 +32,24 @@ DecayFactors decayFactors(double minutes) {
 }
 
 namespace {
-// The step lengths of earlier plans on this thread. Plans made one after the
-// other (a planner re-plans on every edit) hold mostly the same stop and move
-// times, and a hit saves 32 exponentials.
-struct RecentDecay {
-  static constexpr int kSize = 32;
-  std::array<double, kSize> minutes{};
-  std::array<DecayFactors, kSize> factors{};
-  int size = 0;
-  int next = 0;
-};
+// Factors of the whole-minute steps 1 to kWholeMinutes, computed once: held
+// stops (rounded to minutes) and the moves between stops mostly last whole
+// minutes. A constant table, like the half-minute factors.
+constexpr int kWholeMinutes = 64;
+const std::array<DecayFactors, kWholeMinutes + 1>& wholeMinuteDecay() {
+  static const std::array<DecayFactors, kWholeMinutes + 1> table = [] {
+    std::array<DecayFactors, kWholeMinutes + 1> factors{};
+    for (int m = 1; m <= kWholeMinutes; ++m) factors[m] = decayFactors(m);
+    return factors;
+  }();
+  return table;
+}
 }  // namespace
 
-DecayFactors recentDecayFactors(double minutes) {
-  thread_local RecentDecay recent;
-  for (int i = 0; i < recent.size; ++i) {
-    if (recent.minutes[i] == minutes) return recent.factors[i];
-  }
-  const int slot = recent.next;
-  recent.next = (recent.next + 1) % RecentDecay::kSize;
-  if (recent.size < RecentDecay::kSize) ++recent.size;
-  recent.minutes[slot] = minutes;
-  recent.factors[slot] = decayFactors(minutes);
-  return recent.factors[slot];
-}
-
 const DecayFactors& DecayCache::get(double minutes) {
+  if (minutes >= 1 && minutes <= kWholeMinutes && minutes == std::floor(minutes)) {
+    return wholeMinuteDecay()[static_cast<int>(minutes)];
+  }
   for (int i = 0; i < size_; ++i) {
     if (minutes_[i] == minutes) return factors_[i];
   }
@@ -65,7 +57,7 @@ const DecayFactors& DecayCache::get(double minutes) {
   next_ = (next_ + 1) % kSize;
   if (size_ < kSize) ++size_;
   minutes_[slot] = minutes;
-  factors_[slot] = recentDecayFactors(minutes);
+  factors_[slot] = decayFactors(minutes);
   return factors_[slot];
 }
 

@@ -37,20 +37,19 @@ struct DecayFactors {
 };
 
 DecayFactors decayFactors(double minutes);
-// decayFactors(minutes), remembered for the last few step lengths used on
-// this thread (the same values, computed once per length).
-DecayFactors recentDecayFactors(double minutes);
 // The factors of the half-minute step, computed once.
 const DecayFactors& halfMinuteDecay();
 
 // Decay factors of the last few time steps a plan used, by exact step length:
-// moves between stops and whole-minute stops repeat the same few lengths.
+// moves between stops, whole-minute stops and the steps of the chart samples
+// repeat the same few lengths. Lives for one plan, so the engine keeps
+// nothing between calls.
 class DecayCache {
  public:
   const DecayFactors& get(double minutes);
 
  private:
-  static constexpr int kSize = 8;
+  static constexpr int kSize = 16;
   std::array<double, kSize> minutes_{};
   std::array<DecayFactors, kSize> factors_{};
   int size_ = 0;
