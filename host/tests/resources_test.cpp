@@ -1,5 +1,5 @@
 // Resource resolution and content types, on a table that halvora-embed built
-// from tests/fixture/dist.
+// from tests/fixture/interface.
 
 #include <gtest/gtest.h>
 
