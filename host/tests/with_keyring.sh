@@ -7,7 +7,17 @@ no_bus=false
 if [ "${1:-}" = "--no-bus" ]; then no_bus=true; shift; fi
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# The keyring daemon usually leaves with the bus when dbus-run-session ends,
+# but not always: stop any daemon still running with this run's HOME.
+stop_keyring() {
+  for pid in $(pgrep -x gnome-keyring-d 2>/dev/null); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "HOME=$tmp"; then
+      kill "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$tmp"
+}
+trap stop_keyring EXIT
 export HOME=$tmp XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
 export XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
@@ -17,10 +27,10 @@ unset DISPLAY WAYLAND_DISPLAY
 
 if $no_bus; then
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/no-bus
-  exec "$@"
+  "$@"
+  exit
 fi
 
-# The keyring daemon leaves with the bus when dbus-run-session ends.
 dbus-run-session -- sh -c '
   printf test-pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
   exec "$@"' sh "$@"
