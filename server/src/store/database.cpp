@@ -63,4 +63,21 @@ Result Database::exec(const std::string& sql, const std::vector<Value>& params) 
   return lease.conn->exec(sql, params);
 }
 
+void apply_migrations(Connection& c, Dialect dialect) {
+  c.exec_script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
+  for (const auto& m : migrations(dialect)) {
+    c.begin(true);
+    try {
+      if (c.exec("SELECT 1 FROM schema_migrations WHERE version = ?", {std::int64_t{m.version}}).empty()) {
+        c.exec_script(m.sql);
+        c.exec("INSERT INTO schema_migrations (version) VALUES (?)", {std::int64_t{m.version}});
+      }
+      c.commit();
+    } catch (...) {
+      c.rollback();
+      throw;
+    }
+  }
+}
+
 }  // namespace halvora::store

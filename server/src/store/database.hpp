@@ -134,5 +134,8 @@ struct Migration {
   const char* sql;
 };
 const std::vector<Migration>& migrations(Dialect dialect);
+// Runs, each in its own transaction, the migrations not yet recorded in
+// schema_migrations.
+void apply_migrations(Connection& c, Dialect dialect);
 
 }  // namespace halvora::store

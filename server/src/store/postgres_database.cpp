@@ -141,20 +141,7 @@ public:
     // lock lets exactly one of them run the migrations.
     c.exec_script("SELECT pg_advisory_lock(847001)");
     try {
-      c.exec_script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
-      for (const auto& m : migrations(Dialect::postgresql)) {
-        c.begin(true);
-        try {
-          if (c.exec("SELECT 1 FROM schema_migrations WHERE version = ?", {std::int64_t{m.version}}).empty()) {
-            c.exec_script(m.sql);
-            c.exec("INSERT INTO schema_migrations (version) VALUES (?)", {std::int64_t{m.version}});
-          }
-          c.commit();
-        } catch (...) {
-          c.rollback();
-          throw;
-        }
-      }
+      apply_migrations(c, Dialect::postgresql);
     } catch (...) {
       c.exec_script("SELECT pg_advisory_unlock(847001)");
       throw;

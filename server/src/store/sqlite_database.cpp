@@ -142,20 +142,7 @@ public:
   void migrate() override {
     Lease lease(this, acquire());
     Connection& c = *lease.conn;
-    c.exec_script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
-    for (const auto& m : migrations(Dialect::sqlite)) {
-      c.begin(true);
-      try {
-        if (c.exec("SELECT 1 FROM schema_migrations WHERE version = ?", {std::int64_t{m.version}}).empty()) {
-          c.exec_script(m.sql);
-          c.exec("INSERT INTO schema_migrations (version) VALUES (?)", {std::int64_t{m.version}});
-        }
-        c.commit();
-      } catch (...) {
-        c.rollback();
-        throw;
-      }
-    }
+    apply_migrations(c, Dialect::sqlite);
   }
 
 protected:
