@@ -1,20 +1,6 @@
 # Runs halvora-plan as a user would and checks output and exit status.
 # -DPLAN=<halvora-plan> -DWORK=<scratch folder>
-function(run expected_status)
-  execute_process(COMMAND ${PLAN} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "halvora-plan ${ARGN}: exit ${status}, expected ${expected_status}\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect text)
-  string(FIND "${out}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing \"${text}\" in:\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/cli_test_helpers.cmake)
 
 # 40 m for 20 min on air: stops 18 to 3 m and 77 minutes. One 12 L tank is not
 # enough gas for it, so the plan carries an error (status 1) and still prints.

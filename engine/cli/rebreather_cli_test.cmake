@@ -1,35 +1,7 @@
 # Runs halvora-plan on rebreather documents and on the successive-dives
 # analysis, as a user would, and checks output and exit status.
 # -DPLAN=<halvora-plan> -DWORK=<scratch folder>
-function(run expected_status)
-  cmake_parse_arguments(RUN "" "INPUT" "" ${ARGN})
-  if(RUN_INPUT)
-    execute_process(COMMAND ${PLAN} ${RUN_UNPARSED_ARGUMENTS} INPUT_FILE ${RUN_INPUT}
-                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  else()
-    execute_process(COMMAND ${PLAN} ${RUN_UNPARSED_ARGUMENTS} RESULT_VARIABLE status OUTPUT_VARIABLE out
-                    ERROR_VARIABLE err)
-  endif()
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "halvora-plan ${ARGN}: exit ${status}, expected ${expected_status}\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect text)
-  string(FIND "${out}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing \"${text}\" in:\n${out}")
-  endif()
-endfunction()
-
-function(expect_not text)
-  string(FIND "${out}" "${text}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "unexpected \"${text}\" in:\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/cli_test_helpers.cmake)
 
 # 40 m for 20 min on an air diluent; bailout on one 24 L 232 bar air tank
 # carried as a deco gas only (it becomes the bottom gas).
