@@ -1,0 +1,41 @@
+// What the planner view hands to the result panels. The panels only read the
+// engine's records and format them; the one thing they change in the plan is
+// the emergency stress factor, through `onStressFactorChange`.
+import type { BailoutResult, DivePlanInput, DivePlanResult } from '../../engine';
+
+export type MeasurementSystem = 'metric' | 'imperial';
+/** Unit of every depth shown in the results (the document's `depthUnit`). */
+export type DepthUnit = 'meters' | 'feet';
+
+/** The emergency stress factors offered by the emergency panel. */
+export const STRESS_FACTORS = [2, 2.5, 3] as const;
+export type StressFactor = (typeof STRESS_FACTORS)[number];
+
+export interface PlanResultsProps {
+  /**
+   * The latest engine result (`calculateDivePlan` for open circuit,
+   * `calculateCCRDivePlan` for a rebreather plan); nothing is shown while null.
+   */
+  result: DivePlanResult | null;
+  /**
+   * The input that produced `result`: its tanks colour and order the gases,
+   * its diver profile gives the ppO₂ limits, gradient factors and stress
+   * factor, and for a rebreather plan its `bailoutConfig.bailoutTanks` name the
+   * bailout schedule's gases.
+   */
+  input: DivePlanInput;
+  /**
+   * The bailout of a rebreather plan (`calculateBailoutPlan`). Defaults to
+   * `result.bailoutResult`; the panel is shown only for closed-circuit results.
+   */
+  bailoutResult?: BailoutResult | null;
+  /** Feet, psi and cubic feet for "imperial"; metres, bar and litres otherwise. */
+  measurementSystem: MeasurementSystem;
+  /** Depth unit of the results; defaults to the measurement system's. */
+  depthUnit?: DepthUnit;
+  /**
+   * The diver chose another emergency stress factor: the view stores it as the
+   * plan's `diverProfile.emergencyStressFactor` and recalculates.
+   */
+  onStressFactorChange: (factor: StressFactor) => void;
+}
