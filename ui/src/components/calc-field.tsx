@@ -1,0 +1,88 @@
+import { useId, type FocusEvent, type ReactNode } from 'react';
+import { AlertTriangle } from 'lucide-react';
+
+interface Props {
+  label: string;
+  /** The text as typed; the caller parses it. */
+  value: string;
+  onChange: (text: string) => void;
+  placeholder?: string;
+  /** A plain unit text ("%") or a unit button, inside the field at its right end. */
+  suffix?: ReactNode;
+  /** Range and step of the spinner keys, for assistive technology; typed text is not held to them. */
+  min?: number;
+  max?: number;
+  step?: number;
+  /** Red border. */
+  invalid?: boolean;
+  /** A warning line under the field (implies the red border). */
+  warning?: string;
+  readOnly?: boolean;
+  id?: string;
+}
+
+/**
+ * A calculator's number field: the text stays exactly as typed (results are
+ * computed from it), focusing selects it, and the unit sits inside the field.
+ */
+export function CalcField({ label, value, onChange, placeholder, suffix, min, max, step, invalid, warning, readOnly, id }: Props) {
+  const ownId = useId();
+  const fieldId = id ?? ownId;
+  const warningId = `${fieldId}-warning`;
+  const red = invalid || Boolean(warning);
+  const selectAll = (event: FocusEvent<HTMLInputElement>) => event.currentTarget.select();
+  return (
+    <div className="space-y-1.5">
+      <label htmlFor={fieldId} className="block text-sm font-medium text-slate-700 dark:text-slate-200">
+        {label}
+      </label>
+      <div className="relative">
+        <input
+          id={fieldId}
+          type="text"
+          inputMode="decimal"
+          autoComplete="off"
+          value={value}
+          placeholder={placeholder}
+          readOnly={readOnly}
+          tabIndex={readOnly ? -1 : undefined}
+          aria-invalid={red || undefined}
+          aria-describedby={warning ? warningId : undefined}
+          data-min={min}
+          data-max={max}
+          data-step={step}
+          onFocus={selectAll}
+          onChange={(event) => onChange(event.target.value)}
+          className={`w-full rounded-xl border px-3 py-2 text-slate-900 placeholder:text-slate-400 transition focus:outline-none focus:ring-2 dark:text-white ${
+            suffix ? 'pr-16' : ''
+          } ${
+            readOnly
+              ? 'cursor-default border-slate-200 bg-slate-100 text-slate-500 dark:border-slate-800 dark:bg-slate-800/40 dark:text-slate-400'
+              : 'bg-white dark:bg-slate-800/70'
+          } ${
+            red
+              ? 'border-red-500 focus:ring-red-500/40'
+              : 'border-slate-300 focus:border-cyan-500 focus:ring-cyan-500/30 dark:border-slate-700'
+          }`}
+        />
+        {suffix !== undefined && (
+          <div className="absolute inset-y-0 right-0 flex items-center pr-1.5 text-sm text-slate-500 dark:text-slate-400">
+            {typeof suffix === 'string' ? (
+              <span aria-hidden className="pr-1.5">
+                {suffix}
+              </span>
+            ) : (
+              suffix
+            )}
+          </div>
+        )}
+      </div>
+      {warning && (
+        <p id={warningId} className="flex items-center gap-1.5 text-sm text-red-600 dark:text-red-400">
+          <AlertTriangle className="size-4 shrink-0" aria-hidden />
+          {warning}
+        </p>
+      )}
+    </div>
+  );
+}
