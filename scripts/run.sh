@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 echo
-echo "Example: 40 m for 20 min on air, GF 30/70"
-./build/bin/halvora-plan --depth 40 --time 20 --gas 21/0 || true
+echo "Example: 40 m for 20 min on air from a twinset (2 x 12 L, 232 bar), EAN 50 for the decompression, GF 30/70"
+./build/bin/halvora-plan --depth 40 --time 20 --gas air@2x12/232 --deco 50@11.1/200 || true
 echo
 
 address=127.0.0.1:8470

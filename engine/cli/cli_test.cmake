@@ -34,3 +34,51 @@ if(at EQUAL -1)
 endif()
 file(WRITE ${WORK}/truncated.json "{\"maxDepth\": 40,")
 run(2 ${WORK}/truncated.json)
+
+# Malformed JSON: the file, line and column of the fault, in characters (the
+# "o" of "forty", after the two-byte "ä").
+file(WRITE ${WORK}/malformed.json "{\n  \"name\": \"Tauchgang ä\", \"maxDepth\": forty\n}\n")
+run(2 ${WORK}/malformed.json)
+expect_err("${WORK}/malformed.json:2:39: not valid JSON: syntax error while parsing value - invalid literal")
+run(2 ${WORK}/truncated.json)
+expect_err("${WORK}/truncated.json:1:17: not valid JSON: syntax error while parsing object key - unexpected end of input")
+run(2 - INPUT ${WORK}/truncated.json)
+expect_err("stdin:1:17: not valid JSON")
+# A file that cannot be read: the system's reason.
+run(2 ${WORK}/no-such-plan.json)
+expect_err("halvora-plan: ${WORK}/no-such-plan.json: No such file or directory")
+run(2 ${WORK})
+expect_err("halvora-plan: ${WORK}: Is a directory")
+
+# Phases in words.
+run(0 --depth 45 --time 25 --gas 21/35@2x12/232 --deco 50/0@11.1/200 --gf 30/80)
+foreach(phase "Descent" "Bottom" "Ascent" "Gas switch" "Deco stop")
+  expect("  ${phase}  ")
+endforeach()
+expect_not("deco_stop")
+expect_not("gas_switch")
+
+# The document --print-input writes plans the same dive as the flags.
+set(flags --level 40:20 --level 21:10:32 --gas 21/0@24/232 --gas 32@11.1/200 --deco 50@11.1/200 --sac 18)
+run(0 ${flags})
+set(from_flags "${out}")
+run(0 ${flags} --print-input)
+file(WRITE ${WORK}/printed.json "${out}")
+run(0 ${WORK}/printed.json)
+if(NOT out STREQUAL from_flags)
+  message(FATAL_ERROR "the printed document plans another dive:\n${out}\n---\n${from_flags}")
+endif()
+expect("  40 m for 20 min\n  21 m for 10 min")
+expect("21 m at 26 min: Air -> EAN 32")
+
+# Settings apply to a document too.
+run(0 --sac 10 --gf 50/80 ${WORK}/plan.json --print-input)
+expect("\"sacRate\": 10")
+expect("\"gfLow\": 50")
+
+run(0 --version)
+expect("halvora-plan ")
+run(0 --help)
+expect("  --gas MIX[@CYL]")
+run(2 --depth 40 --time 20 --gas 21/0@12)
+expect_err("halvora-plan: --gas expects MIX[@CYL], got \"21/0@12\" (see --help)")

@@ -1,5 +1,5 @@
-// halvora-plan: plans one open-circuit dive from a DivePlanInput JSON document
-// (file argument or stdin) or from a few convenience flags, and prints a
+// halvora-plan: plans one dive from a DivePlanInput JSON document (file
+// argument or stdin) or from the flags of command_line.hpp, and prints a
 // run-time table or, with --json, the full DivePlanResult. Closed-circuit input
 // is planned on the rebreather, with its bailout when one is configured;
 // --successive analyses a day of no-decompression dives instead.
@@ -8,11 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,157 +20,13 @@
 #include <halvora/physics.hpp>
 #include <halvora/schedule.hpp>
 
+#include "command_line.hpp"
+#include "document.hpp"
 #include "rebreather_cli.hpp"
 
 namespace {
 
 using namespace halvora;
-
-const char* const kUsage =
-    "usage: halvora-plan [--json] [FILE | -]\n"
-    "       halvora-plan [--json] --depth M --time MIN [--gas O2/HE] [--deco O2/HE,...] [--gf LOW/HIGH]\n"
-    "       halvora-plan --successive [--json] [FILE | -]\n"
-    "Reads a DivePlanInput JSON document from FILE or stdin, or builds one from the flags:\n"
-    "  --depth, --time  bottom depth (m) and bottom time (min)\n"
-    "  --gas            bottom gas in percent O2/He, one 12 L 200 bar tank (default 21/0)\n"
-    "  --deco           deco gases, one 11.1 L 200 bar stage each\n"
-    "  --gf             gradient factors in percent (default 30/70; also applies to FILE)\n"
-    "  --json           print the full result as JSON\n"
-    "A document with \"circuitType\": \"closed\" and a ccrConfig plans a rebreather dive; an\n"
-    "enabled bailoutConfig with tanks adds the open-circuit bailout (not adequate: status 1).\n"
-    "  --successive     read {dives, intervals, diverProfile, environment} and analyse the\n"
-    "                   successive no-decompression dives (status 1: not feasible)\n"
-    "Exit status: 0 valid plan, 1 plan with errors, 2 bad input.\n";
-
-struct Options {
-  bool json = false;
-  bool successive = false;
-  std::optional<std::string> file;
-  std::optional<double> depth;
-  std::optional<double> time;
-  std::optional<std::pair<double, double>> gas;
-  std::vector<std::pair<double, double>> deco;
-  std::optional<std::pair<double, double>> gf;
-};
-
-struct BadInput {
-  std::string message;
-};
-
-bool parseNumber(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(out);
-}
-
-// "A/B" as two numbers; B may be omitted for a gas ("32" is 32/0).
-bool parsePair(const std::string& text, std::pair<double, double>& out, bool secondOptional) {
-  const auto slash = text.find('/');
-  if (slash == std::string::npos) {
-    out.second = 0;
-    return secondOptional && parseNumber(text, out.first);
-  }
-  return parseNumber(text.substr(0, slash), out.first) && parseNumber(text.substr(slash + 1), out.second);
-}
-
-std::optional<BadInput> parseGas(const std::string& flag, const std::string& text, std::pair<double, double>& out) {
-  if (!parsePair(text, out, true)) return BadInput{flag + " expects O2/HE in percent, got \"" + text + "\""};
-  if (out.first <= 0 || out.first > 100 || out.second < 0 || out.first + out.second > 100) {
-    return BadInput{flag + " " + text + " is not a breathable mix (O2 1-100 %, O2 + He at most 100 %)"};
-  }
-  return std::nullopt;
-}
-
-std::optional<BadInput> parseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) -> std::optional<BadInput> {
-      if (i + 1 >= argc) return BadInput{arg + " needs a value"};
-      out = argv[++i];
-      return std::nullopt;
-    };
-    std::string text;
-    if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--successive") {
-      options.successive = true;
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--depth" || arg == "--time") {
-      if (auto bad = value(text)) return bad;
-      double number = 0;
-      if (!parseNumber(text, number)) return BadInput{arg + " expects a number, got \"" + text + "\""};
-      (arg == "--depth" ? options.depth : options.time) = number;
-    } else if (arg == "--gas") {
-      if (auto bad = value(text)) return bad;
-      std::pair<double, double> gas;
-      if (auto bad = parseGas(arg, text, gas)) return bad;
-      options.gas = gas;
-    } else if (arg == "--deco") {
-      if (auto bad = value(text)) return bad;
-      std::stringstream list(text);
-      std::string item;
-      while (std::getline(list, item, ',')) {
-        std::pair<double, double> gas;
-        if (auto bad = parseGas(arg, item, gas)) return bad;
-        options.deco.push_back(gas);
-      }
-    } else if (arg == "--gf") {
-      if (auto bad = value(text)) return bad;
-      std::pair<double, double> gf;
-      if (!parsePair(text, gf, false)) return BadInput{"--gf expects LOW/HIGH in percent, got \"" + text + "\""};
-      options.gf = gf;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      return BadInput{"unknown option " + arg};
-    } else {
-      if (options.file) return BadInput{"only one input file may be given"};
-      options.file = arg;
-    }
-  }
-  const bool flags = options.depth || options.time || options.gas || !options.deco.empty();
-  if (flags && options.file) return BadInput{"give either an input file or --depth/--time/--gas/--deco, not both"};
-  if (options.successive && (flags || options.gf)) return BadInput{"--successive reads its dives from a file or stdin"};
-  if (flags && (!options.depth || !options.time)) return BadInput{"--depth and --time are both required"};
-  return std::nullopt;
-}
-
-DivePlanInput inputFromFlags(const Options& options) {
-  DivePlanInput input;
-  input.maxDepth = *options.depth;
-  input.bottomTime = *options.time;
-  const auto gas = options.gas.value_or(std::make_pair(21.0, 0.0));
-  input.tanks.push_back(createTank(createGas(gas.first, gas.second, true, false, input.diverProfile.activePpo2), 12, 200));
-  for (const auto& deco : options.deco) {
-    input.tanks.push_back(
-        createTank(createGas(deco.first, deco.second, false, true, input.diverProfile.decoPpo2), 11.1, 200));
-  }
-  return input;
-}
-
-std::optional<BadInput> readInput(const Options& options, DivePlanInput& input) {
-  if (options.depth) {
-    input = inputFromFlags(options);
-  } else {
-    std::string text;
-    if (!options.file || *options.file == "-") {
-      text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-      std::ifstream file(*options.file, std::ios::binary);
-      if (!file) return BadInput{"cannot read " + *options.file};
-      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    Json document;
-    if (auto error = parseJson(text, document)) return BadInput{error->message};
-    if (auto error = fromJson(document, "", input)) return BadInput{error->message};
-  }
-  if (options.gf) {
-    input.diverProfile.gfLow = options.gf->first;
-    input.diverProfile.gfHigh = options.gf->second;
-  }
-  return std::nullopt;
-}
 
 // ---------------------------------------------------------------- table
 
@@ -209,7 +62,7 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
     for (const auto& s : r.segments) {
       const std::string depth =
           s.startDepth == s.endDepth ? n(s.startDepth) + " m" : n(s.startDepth) + " -> " + n(s.endDepth) + " m";
-      std::cout << "  " << pad(n(s.startTime) + "-" + n(s.endTime) + " min", 16) << pad(depth, 16) << pad(s.type, 13)
+      std::cout << "  " << pad(n(s.startTime) + "-" + n(s.endTime) + " min", 16) << pad(depth, 16) << pad(cli::phaseName(s.type), 13)
                 << pad(s.gasName, 12) << formatFixed(s.gasConsumed, 0) << " L\n";
     }
   }
@@ -278,26 +131,60 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
   messages("Errors", r.errors);
 }
 
+std::optional<DivePlanInput> readInput(const cli::Command& command) {
+  if (command.diveFlags) {
+    cli::BuiltInput built = cli::buildInput(command);
+    if (!built.input) std::cerr << "halvora-plan: " << built.error << "\n";
+    return built.input;
+  }
+  cli::Document document = cli::readDocument(command.file);
+  if (!document.json) {
+    std::cerr << "halvora-plan: " << document.error << "\n";
+    return std::nullopt;
+  }
+  DivePlanInput input;
+  if (auto error = fromJson(*document.json, "", input)) {
+    std::cerr << "halvora-plan: " << error->message << "\n";
+    return std::nullopt;
+  }
+  cli::applySettings(command, input);
+  return input;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  DivePlanInput input;
-  if (auto bad = parseArguments(argc, argv, options)) {
-    std::cerr << "halvora-plan: " << bad->message << " (see --help)\n";
+  const cli::CommandLine line = cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.command) {
+    std::cerr << "halvora-plan: " << line.error << " (see --help)\n";
     return 2;
   }
-  if (options.successive) return cli::runSuccessive(options.file, options.json);
-  if (auto bad = readInput(options, input)) {
-    std::cerr << "halvora-plan: " << bad->message << "\n";
-    return 2;
+  const cli::Command& command = *line.command;
+  switch (command.mode) {
+    case cli::Mode::Help:
+      std::cout << cli::usageText();
+      return 0;
+    case cli::Mode::Version:
+      std::cout << "halvora-plan " << HALVORA_VERSION << "\n";
+      return 0;
+    case cli::Mode::Successive:
+      return cli::runSuccessive(command.file, command.json);
+    case cli::Mode::PrintInput:
+    case cli::Mode::Plan:
+      break;
   }
-  DivePlanResult result = calculateDivePlan(input);
-  cli::attachBailout(input, result);
-  if (options.json) {
+  const std::optional<DivePlanInput> input = readInput(command);
+  if (!input) return 2;
+  if (command.mode == cli::Mode::PrintInput) {
+    std::cout << dumpJson(toJson(*input), 2) << "\n";
+    return 0;
+  }
+  DivePlanResult result = calculateDivePlan(*input);
+  cli::attachBailout(*input, result);
+  if (command.json) {
     std::cout << dumpJson(toJson(result), 2) << "\n";
   } else {
-    printTable(input, result);
+    printTable(*input, result);
   }
   const bool bailoutShort = !result.bailoutResult.empty() && !result.bailoutResult.front().isAdequate;
   return result.isValid && !bailoutShort ? 0 : 1;

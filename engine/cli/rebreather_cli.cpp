@@ -1,5 +1,7 @@
 #include "rebreather_cli.hpp"
 
+#include "document.hpp"
+
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -49,7 +51,7 @@ void printBailout(const DivePlanResult& result) {
   for (const auto& s : oc.segments) {
     const std::string depth =
         s.startDepth == s.endDepth ? n(s.startDepth) + " m" : n(s.startDepth) + " -> " + n(s.endDepth) + " m";
-    std::cout << "  " << n(s.startTime) << "-" << n(s.endTime) << " min  " << depth << "  " << s.type << "  "
+    std::cout << "  " << n(s.startTime) << "-" << n(s.endTime) << " min  " << depth << "  " << phaseName(s.type) << "  "
               << s.gasName << "\n";
   }
   for (const auto& r : b.gasRequirements) {
@@ -60,24 +62,13 @@ void printBailout(const DivePlanResult& result) {
 }
 
 int runSuccessive(const std::optional<std::string>& file, bool json) {
-  std::string text;
-  if (!file || *file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-      std::cerr << "halvora-plan: cannot read " << *file << "\n";
-      return 2;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  Json document;
-  SuccessiveDivesInput input;
-  if (auto error = parseJson(text, document)) {
-    std::cerr << "halvora-plan: " << error->message << "\n";
+  Document document = readDocument(file);
+  if (!document.json) {
+    std::cerr << "halvora-plan: " << document.error << "\n";
     return 2;
   }
-  if (auto error = fromJson(document, "", input)) {
+  SuccessiveDivesInput input;
+  if (auto error = fromJson(*document.json, "", input)) {
     std::cerr << "halvora-plan: " << error->message << "\n";
     return 2;
   }

@@ -1,0 +1,32 @@
+# Runs every halvora-plan example of the README as printed and checks that it
+# plans a valid dive (status 0; "Plan: valid" in the table form).
+# -DPLAN=<halvora-plan> -DREADME=<README.md> -DEXAMPLES=<folder of the example
+# documents> [-DEXAMPLES_AS=<where the README says they are installed>]
+if(NOT EXAMPLES_AS)
+  set(EXAMPLES_AS /usr/share/halvora/examples)
+endif()
+get_filename_component(bin ${PLAN} DIRECTORY)
+file(STRINGS ${README} lines)
+set(count 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^halvora-plan ")
+    continue()
+  endif()
+  string(REPLACE "${EXAMPLES_AS}" "${EXAMPLES}" command "${line}")
+  execute_process(COMMAND sh -c "PATH='${bin}':\"$PATH\"; ${command}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "README example exits ${status}: ${line}\n${out}\n${err}")
+  endif()
+  if(NOT line MATCHES "--json|--print-input|--help|--version|--successive")
+    string(FIND "${out}" "Plan: valid" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "README example does not print a valid plan: ${line}\n${out}")
+    endif()
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count LESS 5)
+  message(FATAL_ERROR "found only ${count} halvora-plan examples in ${README}")
+endif()
+message(STATUS "${count} README examples plan valid dives")
