@@ -13,7 +13,7 @@ export const SECTION_VIEWS: Record<SectionPath, LazyExoticComponent<ComponentTyp
   '/mod-calculator': lazyView(placeholder, { needsEngine: true }),
   '/gradient-factors': lazyView(placeholder, { needsEngine: true }),
   '/blending': lazyView(placeholder, { needsEngine: true }),
-  '/dive-planner': lazyView(placeholder, { needsEngine: true }),
+  '/dive-planner': lazyView(() => import('../planner/dive-planner-view'), { needsEngine: true }),
   '/successive-dives': lazyView(placeholder, { needsEngine: true }),
   '/sac-calculator': lazyView(placeholder, { needsEngine: true }),
   '/rock-bottom': lazyView(placeholder, { needsEngine: true }),

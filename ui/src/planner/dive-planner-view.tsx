@@ -1,0 +1,102 @@
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { AlertTriangle, Info } from 'lucide-react';
+import { useMeasurement } from '../state/measurement-context';
+import {
+  addBailoutTank,
+  addBottomGas,
+  addDecoGas,
+  deleteBailoutTank,
+  deleteDecoTank,
+  editBailoutTank,
+  editBottomGas,
+  editDecoGas,
+  type TankSpec,
+} from './plan-document';
+import { useDivePlanner } from './use-dive-planner';
+import { CircuitSwitch, MainPanel } from './main-panel';
+import { CcrTankPanel } from './ccr-panels';
+import { BailoutEditor } from './bailout-panel';
+import { PreviousDivePanel } from './previous-dive-panel';
+import { LevelsPanel } from './levels-panel';
+import { SettingsPanel } from './settings-panel';
+import { TanksPanel, type TankTarget } from './tanks-panel';
+import { TankDialog, type TankDialogRequest } from './tank-dialog';
+import { PlanResultsArea } from './plan-results-area';
+import { SharedPlanDialog } from './shared-plan-dialog';
+
+/** `/dive-planner`: the plan being edited, its panels and its results. */
+export default function DivePlannerView() {
+  const { t } = useTranslation();
+  const planner = useDivePlanner();
+  const { doc, edit, words, result } = planner;
+  const { pressureUnit } = useMeasurement();
+  const [dialog, setDialog] = useState<{ request: TankDialogRequest; target: TankTarget } | null>(null);
+
+  const saveTank = (spec: TankSpec) => {
+    const target = dialog?.target;
+    if (!target) return;
+    if (target.kind === 'bottom') {
+      edit((d) => (d.tanks.some((tank) => tank.gas.isBottomGas) ? editBottomGas(d, spec, words) : addBottomGas(d, spec, words)));
+    } else if (target.kind === 'deco') {
+      const id = target.id;
+      edit((d) => (id ? editDecoGas(d, id, spec, words) : addDecoGas(d, spec, words)));
+    } else {
+      const id = target.id;
+      edit((d) => (id ? editBailoutTank(d, id, spec) : addBailoutTank(d, spec)));
+    }
+  };
+
+  return (
+    <div className="mx-auto max-w-6xl space-y-6">
+      <CircuitSwitch doc={doc} edit={edit} />
+      <MainPanel doc={doc} edit={edit} />
+      {doc.circuitType === 'closed' && (
+        <>
+          <CcrTankPanel doc={doc} edit={edit} />
+          <BailoutEditor
+            doc={doc}
+            edit={edit}
+            onOpen={(request, target) => setDialog({ request, target })}
+            onDelete={(id) => edit((d) => deleteBailoutTank(d, id))}
+          />
+        </>
+      )}
+      <PreviousDivePanel doc={doc} edit={edit} token={planner.token} />
+      {doc.multiLevel && <LevelsPanel doc={doc} edit={edit} />}
+      <SettingsPanel doc={doc} edit={edit} />
+      {doc.circuitType === 'open' && (
+        <TanksPanel
+          tanks={doc.tanks}
+          profile={doc.diverProfile}
+          onOpen={(request, target) => setDialog({ request, target })}
+          onDelete={(id) => edit((d) => deleteDecoTank(d, id))}
+        />
+      )}
+      {result && <PlanResultsArea planner={planner} />}
+      <section aria-labelledby="planner-safety" className="rounded-2xl border border-amber-300 bg-amber-50 p-5 text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200">
+        <h2 id="planner-safety" className="mb-1 flex items-center gap-2 font-semibold">
+          <AlertTriangle className="size-5" aria-hidden />
+          {t('divePlanner.warningTitle')}
+        </h2>
+        <p className="text-sm">{t('divePlanner.warningText')}</p>
+      </section>
+      <section aria-labelledby="planner-about" className="rounded-2xl border border-blue-300 bg-blue-50 p-5 text-blue-900 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200">
+        <h2 id="planner-about" className="mb-1 flex items-center gap-2 font-semibold">
+          <Info className="size-5" aria-hidden />
+          {t('divePlanner.infoTitle')}
+        </h2>
+        <p className="text-sm">{t('divePlanner.infoText')}</p>
+      </section>
+      <TankDialog
+        request={dialog?.request ?? null}
+        onClose={() => setDialog(null)}
+        onSave={saveTank}
+        pressureUnit={pressureUnit}
+        ppo2={{ active: doc.diverProfile.activePpo2, deco: doc.diverProfile.decoPpo2 }}
+        token={planner.token}
+      />
+      <SharedPlanDialog notice={planner.sharedNotice} onClose={planner.closeSharedNotice} />
+    </div>
+  );
+}

@@ -1,0 +1,251 @@
+import { useEffect, useId, useState, type ReactNode } from 'react';
+import { HelpBubble } from '../components/help-bubble';
+
+// Inputs of the planner panels. Every field's accessible name is its visible
+// label; units sit inside the field.
+
+export const fieldClass =
+  'w-full rounded-xl border border-slate-300 bg-white px-3 py-2 text-slate-900 placeholder:text-slate-400 focus:border-cyan-500 focus:ring-2 focus:ring-cyan-500/30 focus:outline-none dark:border-slate-700 dark:bg-slate-800/70 dark:text-white';
+
+export function Label({ htmlFor, children, help }: { htmlFor?: string; children: ReactNode; help?: string }) {
+  return (
+    <div className="mb-1 flex items-center text-sm font-medium text-slate-700 dark:text-slate-200">
+      <label htmlFor={htmlFor}>{children}</label>
+      {help && <HelpBubble text={help} />}
+    </div>
+  );
+}
+
+/** A card that assistive technology finds as a region named by its title. */
+export function Panel({
+  title,
+  subtitle,
+  children,
+  actions,
+  className = '',
+}: {
+  title: string;
+  subtitle?: string;
+  children: ReactNode;
+  actions?: ReactNode;
+  className?: string;
+}) {
+  const id = useId();
+  return (
+    <section aria-labelledby={id} className={`card p-5 sm:p-6 ${className}`}>
+      <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
+        <div>
+          <h2 id={id} className="text-lg font-semibold text-slate-900 dark:text-white">
+            {title}
+          </h2>
+          {subtitle && <p className="text-sm text-slate-500 dark:text-slate-400">{subtitle}</p>}
+        </div>
+        {actions}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+const parse = (text: string) => {
+  const trimmed = text.trim().replace(',', '.');
+  if (trimmed === '' || !/^-?\d*\.?\d*$/.test(trimmed)) return NaN;
+  return Number(trimmed);
+};
+
+const shown = (value: number, decimals: number) => String(Math.round(value * 10 ** decimals) / 10 ** decimals);
+
+export interface NumberFieldProps {
+  label: string;
+  value: number;
+  onChange: (value: number) => void;
+  /** In the unit shown. */
+  min: number;
+  max: number;
+  decimals?: number;
+  /** Shown value = stored value × scale (feet, psi); typed values are divided back, not rounded. */
+  scale?: number;
+  suffix?: string;
+  help?: string;
+  hint?: ReactNode;
+  id?: string;
+}
+
+/**
+ * A bounded number: a value inside the range takes effect as it is typed; on
+ * leaving the field, anything outside (or not a number) becomes the nearest end.
+ */
+export function NumberField({ label, value, onChange, min, max, decimals = 0, scale = 1, suffix, help, hint, id }: NumberFieldProps) {
+  const ownId = useId();
+  const fieldId = id ?? ownId;
+  const display = shown(value * scale, decimals);
+  const [text, setText] = useState(display);
+  const [editing, setEditing] = useState(false);
+  useEffect(() => {
+    if (!editing) setText(display);
+  }, [display, editing]);
+  const commit = (raw: string) => {
+    const typed = parse(raw);
+    const settled = Number.isFinite(typed) ? Math.min(max, Math.max(min, typed)) : min;
+    setEditing(false);
+    setText(shown(settled, decimals));
+    if (Math.abs(settled - value * scale) > 1e-9) onChange(settled / scale);
+  };
+  return (
+    <div>
+      <Label htmlFor={fieldId} help={help}>
+        {label}
+      </Label>
+      <div className="relative">
+        <input
+          id={fieldId}
+          inputMode="decimal"
+          className={`${fieldClass} ${suffix ? 'pr-16' : ''}`}
+          value={editing ? text : display}
+          onFocus={(event) => {
+            setEditing(true);
+            setText(display);
+            event.currentTarget.select();
+          }}
+          onChange={(event) => {
+            const raw = event.target.value.replace(',', '.');
+            setText(raw);
+            const typed = parse(raw);
+            if (Number.isFinite(typed) && typed >= min && typed <= max) onChange(typed / scale);
+          }}
+          onBlur={(event) => commit(event.target.value)}
+          onKeyDown={(event) => event.key === 'Enter' && event.currentTarget.blur()}
+        />
+        {suffix && (
+          <span className="pointer-events-none absolute inset-y-0 right-3 flex items-center text-sm text-slate-400">{suffix}</span>
+        )}
+      </div>
+      {hint && <div className="mt-1 text-xs text-slate-500 dark:text-slate-400">{hint}</div>}
+    </div>
+  );
+}
+
+/** A free text field whose text the document keeps (depth, time, altitude entries). */
+export function EntryField({
+  label,
+  value,
+  onChange,
+  placeholder,
+  trailing,
+  help,
+  inputMode = 'decimal',
+  id,
+}: {
+  label: string;
+  value: string;
+  onChange: (text: string) => void;
+  placeholder?: string;
+  trailing?: ReactNode;
+  help?: string;
+  inputMode?: 'decimal' | 'numeric';
+  id?: string;
+}) {
+  const ownId = useId();
+  const fieldId = id ?? ownId;
+  return (
+    <div>
+      <Label htmlFor={fieldId} help={help}>
+        {label}
+      </Label>
+      <div className="relative">
+        <input
+          id={fieldId}
+          inputMode={inputMode}
+          className={`${fieldClass} ${trailing ? 'pr-20' : ''}`}
+          value={value}
+          placeholder={placeholder}
+          onChange={(event) => onChange(event.target.value)}
+          onFocus={(event) => event.currentTarget.select()}
+        />
+        {trailing && <div className="absolute inset-y-0 right-1.5 flex items-center">{trailing}</div>}
+      </div>
+    </div>
+  );
+}
+
+export function Switch({
+  label,
+  checked,
+  onChange,
+  hint,
+  help,
+}: {
+  label: string;
+  checked: boolean;
+  onChange: (value: boolean) => void;
+  hint?: string;
+  help?: string;
+}) {
+  const id = useId();
+  return (
+    <div className="flex items-center justify-between gap-3">
+      <div>
+        <div className="flex items-center text-sm font-medium text-slate-700 dark:text-slate-200">
+          <span id={id}>{label}</span>
+          {help && <HelpBubble text={help} />}
+        </div>
+        {hint && <p className="text-xs text-slate-500 dark:text-slate-400">{hint}</p>}
+      </div>
+      <button
+        type="button"
+        role="switch"
+        aria-checked={checked}
+        aria-labelledby={id}
+        onClick={() => onChange(!checked)}
+        className={`relative inline-flex h-6 w-11 shrink-0 items-center rounded-full transition ${
+          checked ? 'bg-cyan-600' : 'bg-slate-300 dark:bg-slate-600'
+        }`}
+      >
+        <span className={`inline-block size-5 rounded-full bg-white shadow transition ${checked ? 'translate-x-5' : 'translate-x-0.5'}`} />
+      </button>
+    </div>
+  );
+}
+
+/** A text field that accepts a keystroke only when `accept` says the text is allowed. */
+export function FilteredField({
+  label,
+  value,
+  onText,
+  suffix,
+  help,
+  placeholder,
+  readOnly,
+}: {
+  label: string;
+  value: string;
+  onText?: (text: string) => void;
+  suffix?: string;
+  help?: string;
+  placeholder?: string;
+  readOnly?: boolean;
+}) {
+  const id = useId();
+  return (
+    <div>
+      <Label htmlFor={id} help={help}>
+        {label}
+      </Label>
+      <div className="relative">
+        <input
+          id={id}
+          inputMode="decimal"
+          readOnly={readOnly}
+          className={`${fieldClass} ${suffix ? 'pr-16' : ''} ${readOnly ? 'bg-slate-100 dark:bg-slate-800' : ''}`}
+          value={value}
+          placeholder={placeholder}
+          onChange={(event) => onText?.(event.target.value.replace(',', '.'))}
+          onFocus={(event) => event.currentTarget.select()}
+        />
+        {suffix && (
+          <span className="pointer-events-none absolute inset-y-0 right-3 flex items-center text-sm text-slate-400">{suffix}</span>
+        )}
+      </div>
+    </div>
+  );
+}

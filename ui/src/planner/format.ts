@@ -1,0 +1,22 @@
+import type { DepthUnit } from './plan-document';
+import { FEET_PER_METRE, PSI_PER_BAR } from './settings';
+
+// Pure formatting for the editor panels.
+
+export type PressureUnit = 'bar' | 'psi';
+
+export const depthUnitLabel = (unit: DepthUnit) => (unit === 'feet' ? 'ft' : 'm');
+/** Display factor of a depth (or speed) in the plan's depth unit. */
+export const depthScale = (unit: DepthUnit) => (unit === 'feet' ? FEET_PER_METRE : 1);
+export const pressureScale = (unit: PressureUnit) => (unit === 'psi' ? PSI_PER_BAR : 1);
+
+/** A pressure in bar as the field shows it: whole psi, or bar as stored. */
+export function pressureText(bar: number, unit: PressureUnit): string {
+  return unit === 'psi' ? String(Math.round(bar * PSI_PER_BAR)) : String(Math.round(bar * 10) / 10);
+}
+
+export const litres = (value: number) => `${Math.round(value)}L`;
+
+/** A whole depth in the plan's unit with its unit letter, e.g. "131ft". */
+export const shortDepth = (metres: number, unit: DepthUnit) =>
+  `${Math.round(unit === 'feet' ? metres * FEET_PER_METRE : metres)}${depthUnitLabel(unit)}`;

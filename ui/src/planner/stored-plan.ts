@@ -1,0 +1,151 @@
+import { createGas, createTank, type DiverProfile, type GasMix, type Tank } from '../engine';
+import {
+  depthEntryText,
+  diluentTankFor,
+  newDocument,
+  type PlanDocument,
+} from './plan-document';
+import { clampProfile, DEFAULT_PROFILE, profileFromWire } from './settings';
+
+// Reading a stored plan (or a shared one) back into the document. Missing or
+// mistyped keys take the defaults named below; nothing here throws.
+
+type Json = Record<string, unknown>;
+
+const isObject = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);
+const num = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
+const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
+const text = (value: unknown, fallback: string) => (typeof value === 'string' && value !== '' ? value : fallback);
+
+function storedProfile(plan: Json, imperial: boolean, current: DiverProfile): DiverProfile {
+  if (!isObject(plan.diver_profile)) return { ...current, useImperial: imperial };
+  const base: DiverProfile = { ...DEFAULT_PROFILE, emergencyAnalysisEnabled: true, emergencyStressFactor: 2, useImperial: imperial };
+  return clampProfile({ ...profileFromWire(plan.diver_profile, base), useImperial: imperial });
+}
+
+/** Open-circuit tanks; a deco gas gets the deco ppO₂ limit, a bottom gas the active one. */
+function storedTanks(plan: Json, profile: DiverProfile): Tank[] | null {
+  if (!Array.isArray(plan.tanks) || plan.tanks.length === 0) return null;
+  return plan.tanks.filter(isObject).map((entry) => {
+    const gas = isObject(entry.gas) ? entry.gas : {};
+    const bottom = flag(gas.is_bottom_gas, true);
+    const deco = flag(gas.is_deco_gas, false);
+    const limit = deco && !bottom ? profile.decoPpo2 : profile.activePpo2;
+    const mix = createGas(num(gas.o2, 21), num(gas.he, 0), bottom, deco, limit);
+    return createTank(mix, num(entry.volume, 12), num(entry.start_pressure, 200), num(entry.reserve_pressure, 50), text(entry.name, 'Tank'));
+  });
+}
+
+/** The part shared by stored and shared plans: unit, entries, environment, settings, tanks. */
+function applyCommon(doc: PlanDocument, plan: Json): PlanDocument {
+  const profileJson = isObject(plan.diver_profile) ? plan.diver_profile : {};
+  const imperial = flag(profileJson.use_imperial, false);
+  const unit = imperial ? 'feet' : 'meters';
+  const depth = Math.max(0, num(plan.max_depth, 0));
+  const time = num(plan.bottom_time, 0);
+  const environment = isObject(plan.environment) ? plan.environment : {};
+  const altitude = Math.max(0, num(environment.altitude, 0));
+  const diverProfile = storedProfile(plan, imperial, doc.diverProfile);
+  const tanks = storedTanks(plan, diverProfile);
+  // What belonged to the earlier dive goes: its levels and its previous dive.
+  const fresh = newDocument(imperial);
+  return {
+    ...doc,
+    depthUnit: unit,
+    depthText: depth > 0 ? depthEntryText(depth, unit) : '',
+    depthMeters: depth,
+    bottomTimeText: time > 0 ? String(Math.floor(time)) : '',
+    altitudeText: depthEntryText(altitude, unit),
+    altitudeMeters: altitude,
+    waterType: environment.water_type === 'fresh' ? 'fresh' : 'salt',
+    diverProfile,
+    tanks: tanks ?? doc.tanks,
+    multiLevel: false,
+    levels: [],
+    previousDive: fresh.previousDive,
+  };
+}
+
+function storedGas(json: Json, bottom: boolean, deco: boolean, limit?: number): GasMix {
+  return createGas(num(json.o2, 21), num(json.he, 0), bottom, deco, limit);
+}
+
+function applyRebreather(doc: PlanDocument, plan: Json): PlanDocument {
+  let next = { ...doc, circuitType: plan.circuit_type === 'closed' ? ('closed' as const) : ('open' as const) };
+  const offBailout = { enabled: false, bailoutTanks: [], stressFactor: 2 };
+  if (next.circuitType === 'open') return { ...next, bailoutConfig: offBailout };
+  const ccr = plan.ccr_config;
+  if (isObject(ccr)) {
+    if (isObject(ccr.setpoint)) {
+      const initial = newDocument(false).setpointConfig;
+      next.setpointConfig = {
+        lowSetpoint: num(ccr.setpoint.lowSetpoint, initial.lowSetpoint),
+        highSetpoint: num(ccr.setpoint.highSetpoint, initial.highSetpoint),
+        switchDepth: Math.max(0, num(ccr.setpoint.switchDepth, initial.switchDepth)),
+      };
+    }
+    if (isObject(ccr.diluent)) {
+      const diluent = storedGas(ccr.diluent, true, false);
+      next = { ...next, diluent, diluentTank: { ...next.diluentTank, gas: diluent, name: `Diluent (${diluent.name})` } };
+      if (isObject(ccr.diluentTank)) {
+        const t = ccr.diluentTank;
+        next.diluentTank = diluentTankFor(diluent, num(t.volume, 3), num(t.startPressure, 200), num(t.reservePressure, 35), `Diluent (${diluent.name})`);
+      }
+    }
+    if (isObject(ccr.o2Tank)) {
+      const t = ccr.o2Tank;
+      next.o2Tank = createTank(createGas(100, 0, false, false), num(t.volume, 3), num(t.startPressure, 200), num(t.reservePressure, 35), 'O₂');
+    }
+    next.metabolicRate = num(ccr.metabolicRate, 0.85) > 0 ? num(ccr.metabolicRate, 0.85) : 0.85;
+  }
+  if ('bailout_config' in plan) {
+    const bailout = plan.bailout_config;
+    if (isObject(bailout) && bailout.enabled === true) {
+      const tanks = (Array.isArray(bailout.bailoutTanks) ? bailout.bailoutTanks : []).filter(isObject).map((t) => {
+        const gas = isObject(t.gas) ? t.gas : {};
+        const bottom = flag(gas.isBottomGas, true);
+        const deco = flag(gas.isDecoGas, false);
+        const limit = deco && !bottom ? next.diverProfile.decoPpo2 : next.diverProfile.activePpo2;
+        return createTank(storedGas(gas, bottom, deco, limit), num(t.volume, 11), num(t.startPressure, 200), num(t.reservePressure, 50), text(t.name, 'Bailout'));
+      });
+      next.bailoutConfig = { enabled: true, stressFactor: num(bailout.stressFactor, 2), bailoutTanks: tanks };
+    } else {
+      next.bailoutConfig = offBailout;
+    }
+  }
+  return next;
+}
+
+/** A stored plan (GET /dive-plans/{id}) becomes the loaded plan. */
+export function applyStoredPlan(doc: PlanDocument, plan: unknown, id: number | string, folderId: number | string | null): PlanDocument {
+  const json = isObject(plan) ? plan : {};
+  const next = applyRebreather(applyCommon(doc, json), json);
+  const storedFolder = json.folder_id;
+  return {
+    ...next,
+    loadedPlanId: id,
+    loadedPlanName: typeof json.name === 'string' ? json.name : null,
+    loadedPlanFolderId: typeof storedFolder === 'number' || typeof storedFolder === 'string' ? storedFolder : folderId,
+    sharedByName: null,
+  };
+}
+
+/** A shared plan: inputs only; circuit and rebreather settings stay, and saving makes a new plan. */
+export function applySharedPlan(doc: PlanDocument, plan: unknown): PlanDocument {
+  const json = isObject(plan) ? plan : {};
+  const next = applyCommon(doc, json);
+  return {
+    ...next,
+    loadedPlanId: null,
+    loadedPlanFolderId: null,
+    loadedPlanName: text(json.name, '') || null,
+    sharedByName: text(json.shared_by_name, '') || null,
+  };
+}
+
+/** A whole-number plan id from the address, or null. */
+export function planIdFrom(query: string | null): number | null {
+  if (query === null || !/^\d+$/.test(query.trim())) return null;
+  const id = Number.parseInt(query, 10);
+  return Number.isSafeInteger(id) && id > 0 ? id : null;
+}

@@ -1,0 +1,246 @@
+import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { ChevronDown, Minus, Plus } from 'lucide-react';
+import { Dialog } from '../components/dialog';
+import { formatGasName, maxOperatingDepth } from '../engine';
+import { getSavedTank, listSavedTanks } from '../service/data';
+import { useDismiss } from '../lib/use-dismiss';
+import type { TankSpec } from './plan-document';
+import { NumberField, Switch } from './fields';
+import { pressureScale, type PressureUnit } from './format';
+
+export interface TankDialogRequest {
+  mode: 'add' | 'edit';
+  spec: TankSpec;
+  /** Bailout tanks may breathe hypoxic mixes whatever their type. */
+  allowHypoxic?: boolean;
+  /** The type was chosen for the diver (edit mode, or a bottom tank asked for). */
+  showTypeBadge?: boolean;
+}
+
+interface SavedTank {
+  id: number | string;
+  name: string;
+  o2: number;
+  he: number;
+  volume: number;
+  start_pressure: number;
+  reserve_pressure?: number;
+  tank_count?: number;
+  is_bottom_gas?: boolean;
+  is_deco_gas?: boolean;
+}
+
+const PRESSURE_RANGES = {
+  bar: { start: [50, 300], reserve: [20, 100] },
+  psi: { start: [500, 4500], reserve: [200, 1500] },
+} as const;
+
+function SavedTankPicker({ token, bottom, onPick }: { token: string | null; bottom: boolean; onPick: (tank: SavedTank) => void }) {
+  const { t } = useTranslation();
+  const [tanks, setTanks] = useState<SavedTank[] | null>(null);
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  useDismiss(open, root, () => setOpen(false));
+  useEffect(() => {
+    if (!token) return;
+    let current = true;
+    listSavedTanks<SavedTank[]>(token)
+      .then((list) => {
+        if (current) setTanks((Array.isArray(list) ? list : []).filter((tank) => (bottom ? tank.is_bottom_gas : tank.is_deco_gas)));
+      })
+      .catch((error: unknown) => {
+        console.error('Failed to load saved tanks:', error);
+        if (current) setTanks([]);
+      });
+    return () => {
+      current = false;
+    };
+  }, [token, bottom]);
+  if (tanks === null) return <p className="text-sm text-slate-500">{t('common.loading')}</p>;
+  if (tanks.length === 0) return null;
+  return (
+    <div ref={root} className="relative">
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOpen((v) => !v)}
+        className="flex w-full items-center justify-center gap-2 rounded-xl border-2 border-dashed border-slate-300 px-3 py-2 text-sm font-medium text-slate-600 hover:border-cyan-500 dark:border-slate-600 dark:text-slate-300"
+      >
+        {t('divePlanner.selectSavedTank')}
+        <ChevronDown className="size-4" aria-hidden />
+      </button>
+      {open && (
+        <ul role="listbox" aria-label={t('divePlanner.selectSavedTank')} className="absolute z-10 mt-1 max-h-64 w-full overflow-y-auto rounded-xl border border-slate-200 bg-white shadow-lg dark:border-slate-700 dark:bg-slate-800">
+          {tanks.map((tank) => (
+            <li key={tank.id} role="option" aria-selected={false}>
+              <button
+                type="button"
+                className="w-full px-3 py-2 text-left hover:bg-slate-50 dark:hover:bg-slate-700"
+                onClick={() => {
+                  setOpen(false);
+                  getSavedTank<SavedTank>(token!, tank.id).then(onPick, (error: unknown) =>
+                    console.error('Failed to load saved tank:', error),
+                  );
+                }}
+              >
+                <div className="font-medium">{tank.name}</div>
+                <div className="text-xs text-slate-500 dark:text-slate-400">
+                  {formatGasName(tank.o2, tank.he)} • {tank.volume}L @ {tank.start_pressure} bar
+                  {(tank.tank_count ?? 1) > 1 ? ` (× ${tank.tank_count})` : ''}
+                </div>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
+export function TankDialog({
+  request,
+  onClose,
+  onSave,
+  pressureUnit,
+  ppo2,
+  token,
+}: {
+  request: TankDialogRequest | null;
+  onClose: () => void;
+  onSave: (spec: TankSpec) => void;
+  pressureUnit: PressureUnit;
+  /** Limits for the MOD line. */
+  ppo2: { active: number; deco: number };
+  token: string | null;
+}) {
+  const { t } = useTranslation();
+  const [spec, setSpec] = useState<TankSpec | null>(request?.spec ?? null);
+  const [trimix, setTrimix] = useState(false);
+  useEffect(() => {
+    setSpec(request?.spec ?? null);
+    setTrimix((request?.spec.he ?? 0) > 0);
+  }, [request]);
+  if (!request || !spec) return null;
+  const bottom = spec.type === 'bottom';
+  const minO2 = bottom || request.allowHypoxic ? 10 : 21;
+  const maxHe = Math.max(0, 90 - spec.o2);
+  const change = (fields: Partial<TankSpec>) => setSpec((s) => (s ? { ...s, ...fields } : s));
+  const mod = maxOperatingDepth(spec.o2, bottom ? ppo2.active : ppo2.deco);
+  const count = bottom ? spec.tankCount : 1;
+  const ranges = PRESSURE_RANGES[pressureUnit];
+  const unit = pressureUnit === 'psi' ? 'psi' : 'bar';
+  const accent = bottom ? 'text-blue-600 dark:text-blue-400' : 'text-orange-600 dark:text-orange-400';
+  return (
+    <Dialog open onClose={onClose} title={<span className={accent}>{request.mode === 'add' ? t('divePlanner.addTank') : t('divePlanner.editTank')}</span>}>
+      <div className="space-y-4">
+        {request.showTypeBadge && (
+          <span className={`inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold ${bottom ? 'bg-blue-100 text-blue-700 dark:bg-blue-900/50 dark:text-blue-300' : 'bg-orange-100 text-orange-700 dark:bg-orange-900/50 dark:text-orange-300'}`}>
+            {bottom ? t('divePlanner.bottomGas') : t('divePlanner.decoGas')}
+          </span>
+        )}
+        {request.mode === 'add' && (
+          <SavedTankPicker
+            token={token}
+            bottom={bottom && !request.allowHypoxic}
+            onPick={(saved) => {
+              const he = saved.he ?? 0;
+              setTrimix(he > 0);
+              change({
+                o2: saved.o2,
+                he,
+                volume: saved.volume,
+                startPressure: saved.start_pressure,
+                reservePressure: saved.reserve_pressure ?? 50,
+                tankCount: saved.tank_count ?? 1,
+              });
+            }}
+          />
+        )}
+        <div className="space-y-3 rounded-xl bg-slate-50 p-4 dark:bg-slate-800/60">
+          <div className="flex items-center justify-between">
+            <h3 className="font-semibold">{t('divePlanner.gasMix')}</h3>
+            <div className="w-32">
+              <Switch
+                label="Trimix"
+                checked={trimix}
+                onChange={(on) => {
+                  setTrimix(on);
+                  if (!on) change({ he: 0 });
+                }}
+              />
+            </div>
+          </div>
+          <div className="grid grid-cols-2 gap-3">
+            <NumberField label="O₂ %" value={spec.o2} min={minO2} max={100} onChange={(o2) => change({ o2, he: Math.min(spec.he, Math.max(0, 90 - o2)) })} />
+            {trimix && <NumberField label="He %" value={spec.he} min={0} max={maxHe} onChange={(he) => change({ he })} />}
+          </div>
+          <p className="text-sm text-slate-500 dark:text-slate-400">
+            {formatGasName(spec.o2, spec.he)} · MOD: {mod}m
+          </p>
+        </div>
+        {bottom && (
+          <div role="group" aria-labelledby="tank-count-label" className="flex items-center justify-between">
+            <span id="tank-count-label" className="text-sm font-medium">
+              {t('divePlanner.numberOfTanks')}
+            </span>
+            <div className="flex items-center gap-3">
+              <button type="button" className="icon-button" aria-label="−" disabled={spec.tankCount <= 1} onClick={() => change({ tankCount: Math.max(1, spec.tankCount - 1) })}>
+                <Minus className="size-4" aria-hidden />
+              </button>
+              <output aria-live="polite" className="w-6 text-center font-semibold">
+                {spec.tankCount}
+              </output>
+              <button type="button" className="icon-button" aria-label="+" onClick={() => change({ tankCount: spec.tankCount + 1 })}>
+                <Plus className="size-4" aria-hidden />
+              </button>
+            </div>
+          </div>
+        )}
+        <div>
+          <h3 className="mb-2 font-semibold">
+            {t('divePlanner.tankSpecs')}
+            {bottom && spec.tankCount > 1 ? ` (${t('divePlanner.perTank')})` : ''}
+          </h3>
+          <div className="grid grid-cols-3 gap-3">
+            <NumberField label={t('divePlanner.volume')} value={spec.volume} min={1} max={30} decimals={1} suffix="L" onChange={(volume) => change({ volume })} />
+            <NumberField
+              label={`${t('divePlanner.pressure')} (${unit})`}
+              value={spec.startPressure}
+              scale={pressureScale(pressureUnit)}
+              min={ranges.start[0]}
+              max={ranges.start[1]}
+              onChange={(startPressure) => change({ startPressure })}
+            />
+            <NumberField
+              label={`${t('divePlanner.reserve')} (${unit})`}
+              value={spec.reservePressure}
+              scale={pressureScale(pressureUnit)}
+              min={ranges.reserve[0]}
+              max={ranges.reserve[1]}
+              onChange={(reservePressure) => change({ reservePressure })}
+            />
+          </div>
+        </div>
+        <p className="text-sm font-medium">
+          {t('divePlanner.totalGasAvailable')}: {Math.round(spec.volume * spec.startPressure * count)} L
+        </p>
+        <div className="flex justify-end gap-2">
+          <button type="button" className="btn-outline" onClick={onClose}>
+            {t('common.cancel')}
+          </button>
+          <button
+            type="button"
+            className="btn-primary"
+            onClick={() => {
+              onSave({ ...spec, he: trimix ? spec.he : 0, tankCount: bottom ? spec.tankCount : 1 });
+              onClose();
+            }}
+          >
+            {request.mode === 'add' ? t('common.add') : t('common.save')}
+          </button>
+        </div>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,212 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useSearchParams } from 'react-router';
+import { calculateBailoutPlan, calculateDivePlan, type DivePlanResult } from '../engine';
+import { useSession } from '../account/session-context';
+import { useMeasurement } from '../state/measurement-context';
+import { getDiverProfile } from '../service/profile';
+import { getDivePlan, getSharedPlan } from '../service/data';
+import {
+  buildEngineInput,
+  environmentOf,
+  isReady,
+  newDocument,
+  replaceSettings,
+  withDepthUnit,
+  type PlanDocument,
+  type TankWords,
+} from './plan-document';
+import { profileFromDiverProfile } from './settings';
+import { applySharedPlan, applyStoredPlan, planIdFrom } from './stored-plan';
+
+export const RECALC_DELAY_MS = 300;
+/** Performance marks around one recalculation and the redraw of its result. */
+export const MARK_START = 'halvora:plan-recalc';
+export const MARK_DRAWN = 'halvora:plan-drawn';
+export const MEASURE = 'halvora:plan-recalc-to-drawn';
+
+/** The engine's answer for a document: the plan, with the bailout analysis of a rebreather plan. */
+export function computePlan(doc: PlanDocument): DivePlanResult | null {
+  let result: DivePlanResult;
+  try {
+    result = calculateDivePlan(buildEngineInput(doc));
+  } catch (error) {
+    console.error('Dive plan calculation error:', error);
+    return null;
+  }
+  const bailout = doc.bailoutConfig;
+  if (doc.circuitType === 'closed' && bailout.enabled && bailout.bailoutTanks.length > 0 && result.isValid) {
+    try {
+      const input = buildEngineInput(doc);
+      result = {
+        ...result,
+        bailoutResult: calculateBailoutPlan({
+          result,
+          bailoutConfig: input.bailoutConfig ?? bailout,
+          diverProfile: doc.diverProfile,
+          environment: environmentOf(doc),
+        }),
+      };
+    } catch (error) {
+      console.error('Bailout calculation error:', error);
+    }
+  }
+  return result;
+}
+
+export interface SharedPlanNotice {
+  name: string | null;
+  sharedBy: string | null;
+}
+
+export function useDivePlanner() {
+  const { t } = useTranslation();
+  const { token, user } = useSession();
+  const { measurementSystem } = useMeasurement();
+  const [doc, setDoc] = useState<PlanDocument>(() => newDocument(measurementSystem === 'imperial'));
+  const [result, setResult] = useState<DivePlanResult | null>(null);
+  const [sharedNotice, setSharedNotice] = useState<SharedPlanNotice | null>(null);
+  const words: TankWords = useMemo(() => ({ backGas: t('divePlanner.backGas'), stage: t('divePlanner.stage') }), [t]);
+
+  const edit = useCallback((change: (doc: PlanDocument) => PlanDocument) => setDoc(change), []);
+
+  // ---- Recalculation: 300 ms after the last edit; each edit numbers its own
+  // run and only the newest run may store a result.
+  const editNumber = useRef(0);
+  const pendingDraw = useRef(false);
+  useEffect(() => {
+    const mine = ++editNumber.current;
+    if (!isReady(doc)) {
+      const timer = setTimeout(() => {
+        if (editNumber.current === mine) setResult(null);
+      }, 0);
+      return () => clearTimeout(timer);
+    }
+    const timer = setTimeout(() => {
+      performance.mark(MARK_START);
+      const next = computePlan(doc);
+      if (editNumber.current !== mine) return;
+      pendingDraw.current = true;
+      setResult(next);
+    }, RECALC_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [doc]);
+  useLayoutEffect(() => {
+    if (!pendingDraw.current) return;
+    pendingDraw.current = false;
+    performance.mark(MARK_DRAWN);
+    try {
+      performance.measure(MEASURE, MARK_START, MARK_DRAWN);
+    } catch {
+      // A mark was cleared meanwhile; nothing to measure.
+    }
+  }, [result]);
+
+  // ---- Loads bump the stamp, so a profile answer that arrives after a plan
+  // was loaded does not overwrite the plan's settings.
+  const loadStamp = useRef(0);
+
+  // ---- Diver profile: at open, and when the signed-in diver or the
+  // measurement system changes (a renewed token is the same diver).
+  const userKey = user?.id ?? user?.email ?? null;
+  const tokenRef = useRef(token);
+  tokenRef.current = token;
+  const firstSystem = useRef(measurementSystem);
+  useEffect(() => {
+    const imperial = measurementSystem === 'imperial';
+    if (firstSystem.current !== measurementSystem) {
+      firstSystem.current = measurementSystem;
+      setDoc((d) => withDepthUnit(d, imperial ? 'feet' : 'meters'));
+    }
+    const session = tokenRef.current;
+    if (!session) return;
+    const stamp = loadStamp.current;
+    let current = true;
+    getDiverProfile(session)
+      .then((wire) => {
+        if (!current || stamp !== loadStamp.current) return;
+        setDoc((d) => replaceSettings(d, profileFromDiverProfile(wire, imperial)));
+      })
+      .catch((error: unknown) => console.error('Failed to load diver profile:', error));
+    return () => {
+      current = false;
+    };
+  }, [userKey, measurementSystem]);
+
+  // ---- Stored and shared plans named in the address.
+  const [params, setParams] = useSearchParams();
+  const loadPlanQuery = params.get('loadPlan');
+  const loadSharedQuery = params.get('loadSharedPlan');
+  const clearQuery = useCallback(() => {
+    setParams(
+      (p) => {
+        const next = new URLSearchParams(p);
+        next.delete('loadPlan');
+        next.delete('loadSharedPlan');
+        return next;
+      },
+      { replace: true },
+    );
+  }, [setParams]);
+
+  const loadStoredPlan = useCallback(
+    async (id: number | string, folderId: number | string | null = null) => {
+      const session = tokenRef.current;
+      if (!session) return false;
+      try {
+        const plan = await getDivePlan(session, id);
+        loadStamp.current += 1;
+        setDoc((d) => applyStoredPlan(d, plan, id, folderId));
+        return true;
+      } catch (error) {
+        console.error('Failed to load plan:', error);
+        return false;
+      }
+    },
+    [],
+  );
+
+  useEffect(() => {
+    if (loadPlanQuery === null) return;
+    const id = planIdFrom(loadPlanQuery);
+    if (id === null) {
+      clearQuery();
+      return;
+    }
+    void loadStoredPlan(id).finally(clearQuery);
+  }, [loadPlanQuery, loadStoredPlan, clearQuery]);
+
+  useEffect(() => {
+    if (loadSharedQuery === null) return;
+    let current = true;
+    getSharedPlan(loadSharedQuery)
+      .then((plan) => {
+        if (!current) return;
+        loadStamp.current += 1;
+        setDoc((d) => applySharedPlan(d, plan));
+        const json = plan as { name?: unknown; shared_by_name?: unknown };
+        setSharedNotice({
+          name: typeof json.name === 'string' && json.name ? json.name : null,
+          sharedBy: typeof json.shared_by_name === 'string' && json.shared_by_name ? json.shared_by_name : null,
+        });
+      })
+      .catch((error: unknown) => console.error('Failed to load shared plan:', error))
+      .finally(clearQuery);
+    return () => {
+      current = false;
+    };
+  }, [loadSharedQuery, clearQuery]);
+
+  return {
+    doc,
+    result,
+    edit,
+    words,
+    token,
+    loadStoredPlan,
+    sharedNotice,
+    closeSharedNotice: () => setSharedNotice(null),
+  };
+}
+
+export type DivePlanner = ReturnType<typeof useDivePlanner>;
