@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import { calculateBailoutPlan, calculateDivePlan, type DivePlanResult } from '../engine';
+import { calculateBailoutPlan, calculateDivePlan, type DivePlanInput, type DivePlanResult } from '../engine';
 import { useSession } from '../account/session-context';
 import { useMeasurement } from '../state/measurement-context';
 import { getDiverProfile } from '../service/profile';
@@ -26,10 +26,10 @@ export const MARK_DRAWN = 'halvora:plan-drawn';
 export const MEASURE = 'halvora:plan-recalc-to-drawn';
 
 /** The engine's answer for a document: the plan, with the bailout analysis of a rebreather plan. */
-export function computePlan(doc: PlanDocument): DivePlanResult | null {
+export function computePlan(doc: PlanDocument, input: DivePlanInput = buildEngineInput(doc)): DivePlanResult | null {
   let result: DivePlanResult;
   try {
-    result = calculateDivePlan(buildEngineInput(doc));
+    result = calculateDivePlan(input);
   } catch (error) {
     console.error('Dive plan calculation error:', error);
     return null;
@@ -37,7 +37,6 @@ export function computePlan(doc: PlanDocument): DivePlanResult | null {
   const bailout = doc.bailoutConfig;
   if (doc.circuitType === 'closed' && bailout.enabled && bailout.bailoutTanks.length > 0 && result.isValid) {
     try {
-      const input = buildEngineInput(doc);
       result = {
         ...result,
         bailoutResult: calculateBailoutPlan({
@@ -64,7 +63,8 @@ export function useDivePlanner() {
   const { token, user } = useSession();
   const { measurementSystem } = useMeasurement();
   const [doc, setDoc] = useState<PlanDocument>(() => newDocument(measurementSystem === 'imperial'));
-  const [result, setResult] = useState<DivePlanResult | null>(null);
+  const [outcome, setOutcome] = useState<{ result: DivePlanResult; input: DivePlanInput } | null>(null);
+  const result = outcome?.result ?? null;
   const [sharedNotice, setSharedNotice] = useState<SharedPlanNotice | null>(null);
   const words: TankWords = useMemo(() => ({ backGas: t('divePlanner.backGas'), stage: t('divePlanner.stage') }), [t]);
 
@@ -78,16 +78,17 @@ export function useDivePlanner() {
     const mine = ++editNumber.current;
     if (!isReady(doc)) {
       const timer = setTimeout(() => {
-        if (editNumber.current === mine) setResult(null);
+        if (editNumber.current === mine) setOutcome(null);
       }, 0);
       return () => clearTimeout(timer);
     }
     const timer = setTimeout(() => {
       performance.mark(MARK_START);
-      const next = computePlan(doc);
+      const input = buildEngineInput(doc);
+      const next = computePlan(doc, input);
       if (editNumber.current !== mine) return;
       pendingDraw.current = true;
-      setResult(next);
+      setOutcome(next ? { result: next, input } : null);
     }, RECALC_DELAY_MS);
     return () => clearTimeout(timer);
   }, [doc]);
@@ -100,7 +101,7 @@ export function useDivePlanner() {
     } catch {
       // A mark was cleared meanwhile; nothing to measure.
     }
-  }, [result]);
+  }, [outcome]);
 
   // ---- Loads bump the stamp, so a profile answer that arrives after a plan
   // was loaded does not overwrite the plan's settings.
@@ -200,6 +201,8 @@ export function useDivePlanner() {
   return {
     doc,
     result,
+    /** The engine input that produced `result`. */
+    input: outcome?.input ?? null,
     edit,
     words,
     token,
