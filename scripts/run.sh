@@ -53,4 +53,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   fi
   exit 1
 fi
-./build/bin/halvora
+./build/bin/halvora --service "http://$address/api"

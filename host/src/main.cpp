@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/messages.hpp"
+#include "core/settings.hpp"
 #include "platform/platform.hpp"
 
 extern const halvora::host::ResourceTable halvora_ui_table;
@@ -36,6 +39,29 @@ bool hasDisplay() {
 
 int main(int argc, char** argv) {
   using namespace halvora::host;
+  const ParsedOptions parsed = parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << "halvora: " << parsed.error << " (see --help)\n";
+    return 2;
+  }
+  const std::string settingsFile = settingsFilePath();
+  if (parsed.options->action == HostAction::Help) {
+    std::cout << hostUsage(HALVORA_DEFAULT_SERVICE_URL, settingsFile);
+    return 0;
+  }
+  if (parsed.options->action == HostAction::Version) {
+    std::cout << "halvora " << HALVORA_VERSION << "\n";
+    return 0;
+  }
+  const char* variable = std::getenv(std::string(kServiceUrlVariable).c_str());
+  const ResolvedService service =
+      resolveServiceUrl(*parsed.options, variable != nullptr ? std::optional<std::string>(variable) : std::nullopt,
+                        settingsFile, HALVORA_DEFAULT_SERVICE_URL);
+  if (!service.setting) {
+    std::cerr << "halvora: " << service.error << "\n";
+    return 2;
+  }
+
   const std::string language = hostLanguage();
   if (!hasDisplay()) {
     std::cerr << messageText(Message::NoDisplay, language) << '\n';
@@ -57,5 +83,7 @@ int main(int argc, char** argv) {
   HostContext context;
   context.ui = &halvora_ui_table;
   context.icons = &halvora_icon_table;
+  context.version = HALVORA_VERSION;
+  context.serviceUrl = service.setting->url;
   return platformMain(&context, argc, argv);
 }

@@ -65,7 +65,7 @@ TEST(Bridge, RefusesMalformedMessages) {
       {R"({"command":"open"})", "\"path\" must be a string"},
       {R"({"command":"open","path":42})", "\"path\" must be a string"},
       {R"({"command":"open","path":"file:///etc/passwd"})",
-       R"("path" does not match ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)"},
+       R"("path" does not match ^((mailto:\w+)|(tel:\+?\w+)|(https?://\w+)).+)"},
       {R"({"command":"open","path":"https://example.org","with":"sh"})", "unexpected field \"with\""},
       {json{{"command", "open"}, {"path", "https://example.org/" + std::string(kMaxOpenTargetBytes, 'a')}}.dump(),
        "\"path\" is too long"},
@@ -146,11 +146,11 @@ TEST_F(OpenCommand, HandsAllowedTargetsToTheDefaultHandlerAndNothingElse) {
     EXPECT_EQ(reply["ok"], false) << refused;
   }
   const std::vector<std::string> allowed{"https://example.org/page?q=1", "mailto:diver@example.org",
-                                         "tel:0301234567"};
+                                         "tel:0301234567", "tel:+49301234567"};
   for (const std::string& target : allowed) {
     EXPECT_EQ(call(services, json{{"command", "open"}, {"path", target}}.dump()), (json{{"ok", true}})) << target;
   }
-  // The handlers run on their own; wait for all three to have written.
+  // The handlers run on their own; wait for all of them to have written.
   EXPECT_TRUE(test::runMainLoopUntil([&] { return opened().size() >= allowed.size(); }));
   std::vector<std::string> expected = allowed;
   std::sort(expected.begin(), expected.end());

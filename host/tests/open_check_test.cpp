@@ -14,6 +14,8 @@ TEST(OpenTarget, AcceptsWebMailAndPhoneLinks) {
            "mailto:diver?subject=Plan",
            "tel:0301234567",
            "tel:0049-30-1234",
+           "tel:+49301234",        // international numbers
+           "tel:+1-555-0100",
        })
     EXPECT_TRUE(isAllowedOpenTarget(target)) << target;
 }
@@ -30,7 +32,9 @@ TEST(OpenTarget, RefusesEverythingElse) {
            "https://x",            // a word character and at least one more are required
            "mailto:",
            "mailto:@example.org",  // must begin with a word character
-           "tel:+49301234",        // likewise: the rule has no room for "+"
+           "tel:+",                // a sign alone is no number
+           "tel:++49301234",
+           "tel:+-49",
            "ftp://example.org/file",
            "smb://server/share",
            "halvora://app/dashboard",

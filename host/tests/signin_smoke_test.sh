@@ -1,29 +1,19 @@
 #!/usr/bin/env bash
 # Signs in inside the real desktop window under Xvfb: starts the account
-# service at the address the interface was built for (HALVORA_SERVICE_URL,
-# which must be on loopback) with a fresh data folder, creates a verified
-# account through the service, then lets the page press the welcome screen's
-# buttons and waits for the signed-in shell. Checks that the page reached
-# /dashboard, that the token went to the host's credential storage and not to
-# the page's local store.
-#   signin_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server> <service URL>
+# service on a free loopback port with a fresh data folder, creates a verified
+# account through the service, starts the window with --service pointing at
+# it, then lets the page press the welcome screen's buttons and waits for the
+# signed-in shell. Checks that the page reached /dashboard, that the token went
+# to the host's credential storage and not to the page's local store. The
+# port is not the one the interface was built for, so this also proves that
+# the address given at start reaches the page.
+#   signin_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server>
 set -euo pipefail
 halvora=$1
 dist=$2
 server=$3
-service_url=$4
 if [ ! -f "$dist/index.html" ]; then
   echo "SKIPPED: the interface is not built ($dist/index.html is missing)"
-  exit 77
-fi
-if [[ ! "$service_url" =~ ^http://(127\.0\.0\.1|localhost):([0-9]+)/api/?$ ]]; then
-  echo "SKIPPED: the interface was built for $service_url, not for a service on this machine"
-  exit 77
-fi
-port=${BASH_REMATCH[2]}
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-if listening; then
-  echo "SKIPPED: something already answers on 127.0.0.1:$port"
   exit 77
 fi
 
@@ -38,13 +28,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$server" --listen "127.0.0.1:$port" --data "$tmp/data" --allow-origin halvora://app > "$tmp/server.log" 2>&1 &
+"$server" --listen 127.0.0.1:0 --data "$tmp/data" --allow-origin halvora://app > "$tmp/server.log" 2>&1 &
 server_pid=$!
+port=
 for _ in $(seq 1 100); do
-  listening && break
+  port=$(sed -n 's|^Halvora service listening on http://127.0.0.1:\([0-9]*\)$|\1|p' "$tmp/server.log")
+  [ -n "$port" ] && break
   kill -0 "$server_pid" 2>/dev/null || { echo "FAILED: the service did not start"; cat "$tmp/server.log"; exit 1; }
   sleep 0.1
 done
+[ -n "$port" ] || { echo "FAILED: the service did not say where it listens"; cat "$tmp/server.log"; exit 1; }
+service_url=http://127.0.0.1:$port/api
 
 email=window-diver@example.com
 password=window-pass-2025
@@ -87,13 +81,13 @@ export HALVORA_SMOKE_SCRIPT="
   (await until(() => button(\"Let's Go\"), 'sign-in button')).click();
   await until(() => document.querySelector('nav[aria-label=\"Main navigation\"]'), 'signed-in shell');
   const stored = await window.webkit.messageHandlers.halvora.postMessage({ command: 'credentials.get', key: 'authToken' });
-  return JSON.stringify({ path: location.pathname, hostHasToken: Boolean(stored && stored.ok && stored.value), pageStoreHasToken: localStorage.getItem('authToken') !== null });"
+  return JSON.stringify({ service: window.halvoraServiceUrl, path: location.pathname, hostHasToken: Boolean(stored && stored.ok && stored.value), pageStoreHasToken: localStorage.getItem('authToken') !== null });"
 
 cat > "$tmp/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
 set -euo pipefail
-halvora=$1; out=$2
-"$halvora" > "$out/stdout.log" 2> "$out/stderr.log" &
+halvora=$1; out=$2; service_url=$3
+"$halvora" --service "$service_url" > "$out/stdout.log" 2> "$out/stderr.log" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
 for _ in $(seq 1 1200); do
@@ -106,7 +100,7 @@ INSIDE
 chmod +x "$tmp/inside.sh"
 
 status=0
-xvfb-run -a -s "-screen 0 1600x1000x24" "$tmp/inside.sh" "$halvora" "$tmp" || status=$?
+xvfb-run -a -s "-screen 0 1600x1000x24" "$tmp/inside.sh" "$halvora" "$tmp" "$service_url" || status=$?
 fail() {
   echo "FAILED: $*"
   echo "--- stdout"; cat "$tmp/stdout.log" 2>/dev/null || true
@@ -116,6 +110,6 @@ fail() {
 }
 [ $status -eq 0 ] || fail "the window did not finish the sign-in"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
-expected='smoke: script={"path":"/dashboard","hostHasToken":true,"pageStoreHasToken":false}'
+expected='smoke: script={"service":"'$service_url'","path":"/dashboard","hostHasToken":true,"pageStoreHasToken":false}'
 [ "$actual" = "$expected" ] || fail "$actual"
 echo "signed in: $actual"

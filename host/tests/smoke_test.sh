@@ -139,7 +139,7 @@ echo "screenshot: $size, $colours colours, grey spread $spread/1000"
 [ "$colours" -ge 16 ] || fail "snapshot has only $colours colours"
 [ "$spread" -ge 20 ] || fail "snapshot is nearly uniform"
 
-expected='smoke: script=[{"ok":true},{"ok":true,"value":"smoke-token"},{"ok":true},{"ok":true,"value":null},{"error":"\"path\" does not match ^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+","ok":false}]'
+expected='smoke: script=[{"ok":true},{"ok":true,"value":"smoke-token"},{"ok":true},{"ok":true,"value":null},{"error":"\"path\" does not match ^((mailto:\\w+)|(tel:\\+?\\w+)|(https?://\\w+)).+","ok":false}]'
 expected+=" wasm=$([ -n "$wasm_path" ] && echo application/wasm || echo none)"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
 [ "$actual" = "$expected" ] || fail "command replies: $actual"

@@ -25,6 +25,8 @@ struct HostContext {
   std::string_view host = "app";
   const ResourceTable* ui = nullptr;     // the interface's build output
   const ResourceTable* icons = nullptr;  // the application icon, one PNG per size
+  // Address of the Halvora service the interface calls (core/settings.hpp).
+  std::string_view serviceUrl;
 };
 
 // Runs the window until it is closed; returns the process exit status.

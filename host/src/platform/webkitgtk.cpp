@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../core/bridge.hpp"
 #include "../core/messages.hpp"
 #include "../core/resource_table.hpp"
@@ -361,13 +363,29 @@ WebKitWebContext* createWebContext(App& app) {
   return webContext;
 }
 
-WebKitUserContentManager* createContentManager(App& app) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script =
-      webkit_user_script_new(kLinkInterceptionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+std::string jsonString(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+// The service address chosen at start, as a read-only value the page reads
+// before its own scripts run (a user script: the page's content policy
+// forbids inline scripts, and this needs no command).
+std::string serviceUrlScript(std::string_view url) {
+  return "Object.defineProperty(window, 'halvoraServiceUrl', {value: " + jsonString(url) +
+         ", writable: false, configurable: false, enumerable: false});";
+}
+
+void addScript(WebKitUserContentManager* content, const char* source) {
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+}
+
+WebKitUserContentManager* createContentManager(App& app) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  addScript(content, kLinkInterceptionScript);
+  if (!app.context->serviceUrl.empty()) addScript(content, serviceUrlScript(app.context->serviceUrl).c_str());
   g_signal_connect(content, "script-message-with-reply-received::halvora", G_CALLBACK(onScriptMessage), &app);
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "halvora", nullptr)) {
     g_object_unref(content);
