@@ -1,0 +1,113 @@
+// The planner view against a real HTTP server on loopback: when the diver
+// profile is fetched, and who wins when a profile answer and a stored plan race.
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { i18n, initI18n } from '../i18n';
+import { SessionContext } from '../account/session-context';
+import { MeasurementProvider } from '../state/measurement-context';
+import { setServiceBaseUrl } from '../service/client';
+import { testSession, testUser } from '../test/render';
+import DivePlannerView from './dive-planner-view';
+
+let server: Server;
+let profileRequests = 0;
+let profileDelay = 0;
+const storedPlan = {
+  name: 'Reef',
+  max_depth: 30,
+  bottom_time: 25,
+  diver_profile: { gf_low: 40, gf_high: 85 },
+  tanks: [{ name: 'Back Gas', gas: { o2: 21, he: 0, is_bottom_gas: true, is_deco_gas: false }, volume: 15, start_pressure: 200, reserve_pressure: 50 }],
+  circuit_type: 'open',
+};
+
+beforeAll(async () => {
+  await initI18n(null, ['en']);
+  server = createServer((req, res) => {
+    const send = (body: unknown) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(body));
+    };
+    if (req.url === '/api/auth/profile/diver') {
+      profileRequests++;
+      setTimeout(() => send({ measurement_system: 'metric', gf_low: 45, gf_high: 75 }), profileDelay);
+    } else if (req.url === '/api/dive-plans/5') {
+      send(storedPlan);
+    } else {
+      res.writeHead(404, { 'Content-Type': 'application/json' });
+      res.end('{"detail":"not_found"}');
+    }
+  });
+  await new Promise<void>((done) => server.listen(0, '127.0.0.1', done));
+  setServiceBaseUrl(`http://127.0.0.1:${(server.address() as AddressInfo).port}/api`);
+});
+afterAll(async () => {
+  server.closeAllConnections();
+  await new Promise((done) => server.close(done));
+});
+beforeEach(() => {
+  profileRequests = 0;
+  profileDelay = 0;
+});
+
+const metric = () => Promise.resolve({ measurement_system: 'metric' as const });
+
+function tree(path: string, session = testSession()) {
+  return (
+    <I18nextProvider i18n={i18n}>
+      <SessionContext.Provider value={session}>
+        <MeasurementProvider loadProfile={metric}>
+          <MemoryRouter initialEntries={[path]}>
+            <Routes>
+              <Route path="/dive-planner" element={<DivePlannerView />} />
+            </Routes>
+          </MemoryRouter>
+        </MeasurementProvider>
+      </SessionContext.Provider>
+    </I18nextProvider>
+  );
+}
+
+async function gfLow(): Promise<string> {
+  if (!screen.queryByLabelText('GF Low')) fireEvent.click(screen.getByRole('button', { name: /Plan Settings/ }));
+  return (screen.getByLabelText('GF Low') as HTMLInputElement).value;
+}
+
+describe('diver profile', () => {
+  it('is read once per diver: a renewed token keeps the settings edited in the plan', async () => {
+    const view = render(tree('/dive-planner', testSession({ token: 'first' })));
+    await waitFor(async () => expect(await gfLow()).toBe('45'));
+    fireEvent.focus(screen.getByLabelText('GF Low'));
+    fireEvent.change(screen.getByLabelText('GF Low'), { target: { value: '50' } });
+    fireEvent.blur(screen.getByLabelText('GF Low'));
+    view.rerender(tree('/dive-planner', testSession({ token: 'renewed' })));
+    await act(() => new Promise((done) => setTimeout(done, 200)));
+    expect(profileRequests).toBe(1);
+    expect(await gfLow()).toBe('50');
+    view.rerender(tree('/dive-planner', testSession({ token: 'other', user: testUser({ id: 2, email: 'bob@example.com' }) })));
+    await waitFor(() => expect(profileRequests).toBe(2));
+    await waitFor(async () => expect(await gfLow()).toBe('45'));
+  });
+
+  it('a stored plan loaded before the profile answer keeps its own settings', async () => {
+    profileDelay = 400;
+    render(tree('/dive-planner?loadPlan=5'));
+    await waitFor(() => expect((screen.getByLabelText('Maximum Depth') as HTMLInputElement).value).toBe('30'));
+    await act(() => new Promise((done) => setTimeout(done, 600)));
+    expect(profileRequests).toBe(1);
+    expect(await gfLow()).toBe('40');
+  });
+
+  it('GF low above GF high is shown next to the fields', async () => {
+    render(tree('/dive-planner'));
+    await waitFor(async () => expect(await gfLow()).toBe('45'));
+    const field = screen.getByLabelText('GF Low');
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: '90' } });
+    expect(screen.getByRole('alert').textContent).toContain('GF Low (90%) is above GF High (75%)');
+  });
+});
