@@ -4,6 +4,10 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { api, createAccount, startService, type Service } from './service-harness';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { buildEngineInput, addBottomGas, newDocument, setBottomTimeText, setDepthText } from '../src/planner/plan-document';
+import { calculateDivePlan, loadEngine } from '../src/engine';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
@@ -12,7 +16,11 @@ let service: Service;
 let diver: { token: string; user: unknown };
 
 beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
+  [browser, service] = await Promise.all([
+    launchBrowser(),
+    startService(),
+    loadEngine({ wasmBinary: readFileSync(fileURLToPath(new URL('../src/engine/wasm/engine.wasm', import.meta.url))) }),
+  ]).then(([b, s]) => [b, s] as const);
   const account = await createAccount(service, { email: 'planner@example.com' });
   const me = await api(service, 'GET', '/auth/me', { token: account.token });
   diver = { token: account.token!, user: me.body };
@@ -81,3 +89,122 @@ describe('open-circuit plans', () => {
     await context.close();
   });
 });
+
+/** A plan stored through the service as another client would, with the tissue state the engine gives it. */
+async function storePlan(name: string, depth: number, time: number, extra: Record<string, unknown> = {}) {
+  let doc = setBottomTimeText(setDepthText(newDocument(false), String(depth)), String(time));
+  doc = addBottomGas(doc, { type: 'bottom', o2: 21, he: 0, volume: 15, startPressure: 200, reservePressure: 50, tankCount: 2 }, { backGas: 'Back Gas', stage: 'Stage' });
+  const result = calculateDivePlan(buildEngineInput(doc));
+  const body = {
+    name,
+    max_depth: depth,
+    bottom_time: time,
+    environment: { water_type: 'salt', altitude: 0 },
+    diver_profile: { gf_low: 30, gf_high: 70, use_imperial: false },
+    tanks: doc.tanks.map((t) => ({ name: t.name, gas: { name: t.gas.name, o2: 21, he: 0, is_bottom_gas: true, is_deco_gas: false }, volume: 15, start_pressure: 200, reserve_pressure: 50 })),
+    total_runtime: result.totalRuntime,
+    final_tissue_state: result.finalTissueState,
+    circuit_type: 'open',
+    ...extra,
+  };
+  const answer = await api<{ id: number }>(service, 'POST', '/dive-plans', { token: diver.token, body });
+  if (answer.status !== 201 && answer.status !== 200) throw new Error(`storing the plan failed: ${JSON.stringify(answer.body)}`);
+  return answer.body.id;
+}
+
+const minutesOf = async (page: Page) => Number(/\d+/.exec((await runtime(page)) ?? '')?.[0]);
+
+describe('levels, units and loaded plans', () => {
+  it('a multi-level plan breathes a deco gas on its second level', async () => {
+    const { context, page } = await openPlanner();
+    await addTank(page, 'Add Bottom Gas', { count: 2, volume: '15' });
+    await addTank(page, 'Add Deco Gas', {});
+    await main(page).getByRole('button', { name: 'Multi-Level Dive' }).click();
+    const levels = page.getByRole('region', { name: 'Depth Levels' });
+    await levels.getByRole('button', { name: 'Add Level' }).click();
+    let dialog = page.getByRole('dialog', { name: 'Add Level' });
+    await dialog.getByLabel('Depth (m)').fill('40');
+    await dialog.getByLabel('Duration (min)').fill('15');
+    expect(await dialog.getByLabel('Gas for this level').count()).toBe(0);
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    await levels.getByRole('button', { name: 'Add Level' }).click();
+    dialog = page.getByRole('dialog', { name: 'Add Level' });
+    await dialog.getByLabel('Depth (m)').fill('21');
+    await dialog.getByLabel('Duration (min)').fill('10');
+    await dialog.getByLabel('Gas for this level').selectOption({ label: 'EAN 50 (MOD 22m)' });
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    const rows = levels.getByRole('listitem');
+    await expect.poll(() => rows.allTextContents()).toEqual([expect.stringContaining('40m'), expect.stringContaining('EAN 50')]);
+    expect(await levels.getByText('2 levels • 40m max • 25 min total').count()).toBe(1);
+    await expect.poll(() => minutesOf(page)).toBeGreaterThan(25);
+    await context.close();
+  });
+
+  it('imperial display: depths typed and shown in feet, the plan unchanged', async () => {
+    const { context, page } = await openPlanner();
+    await typeDive(page, '40', '20');
+    await addTank(page, 'Add Bottom Gas', { count: 2, volume: '15' });
+    await expect.poll(() => runtime(page)).toBe('Total Runtime: 77 min');
+    await main(page).getByRole('button', { name: 'm', exact: true }).first().click();
+    expect(await main(page).getByLabel('Maximum Depth').inputValue()).toBe('131');
+    await page.getByRole('button', { name: /Plan Settings/ }).click();
+    expect(await page.getByRole('switch', { name: 'Imperial Units' }).getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByLabel('Ascent Speed').inputValue()).toBe('30');
+    expect((await stops(page)).map((s) => s.split(' ·')[0])).toEqual(['59ft', '49ft', '39ft', '30ft', '20ft', '10ft']);
+    expect(await runtime(page)).toBe('Total Runtime: 77 min');
+    await context.close();
+  });
+
+  it('?loadPlan= shows the stored plan and its figures', async () => {
+    const id = await storePlan('Stored 40/20', 40, 20, { diver_profile: { gf_low: 30, gf_high: 70, deco_ppo2: 1.6 } });
+    const { context, page } = await openPlanner(`/dive-planner?loadPlan=${id}`);
+    await expect.poll(() => main(page).getByLabel('Maximum Depth').inputValue()).toBe('40');
+    expect(await main(page).getByLabel('Bottom Time').inputValue()).toBe('20');
+    await expect.poll(() => runtime(page)).toBe('Total Runtime: 77 min');
+    expect(new URL(page.url()).search).toBe('');
+    await context.close();
+  });
+
+  it('a previous dive from a stored plan lengthens the schedule', async () => {
+    await storePlan('Morning dive', 40, 20);
+    const { context, page } = await openPlanner();
+    await typeDive(page, '30', '20');
+    await addTank(page, 'Add Bottom Gas', { count: 2, volume: '15' });
+    await expect.poll(() => minutesOf(page)).toBeGreaterThan(0);
+    const alone = await minutesOf(page);
+    const panel = page.getByRole('region', { name: 'Previous Dive' });
+    await panel.getByRole('switch', { name: 'This dive follows another' }).click();
+    await panel.getByRole('button', { name: /Select a previous dive/ }).click();
+    await panel.getByRole('option', { name: /Morning dive/ }).click();
+    await panel.getByText('The calculations will account for residual nitrogen/helium from the previous dive.').waitFor();
+    await expect.poll(() => minutesOf(page)).toBeGreaterThan(alone);
+    await context.close();
+  });
+});
+
+describe('rebreather', () => {
+  it('a rebreather plan with bailout computes the bailout', async () => {
+    const { context, page } = await openPlanner();
+    await page.getByRole('button', { name: 'Closed Circuit' }).click();
+    await typeDive(page, '40', '20');
+    await expect.poll(() => minutesOf(page)).toBeGreaterThan(0);
+    const bailout = page.getByRole('region', { name: 'Bailout Planning' });
+    await bailout.getByRole('switch', { name: 'Bailout' }).click();
+    await bailout.getByRole('button', { name: 'Add Bailout Tank' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByLabel('O₂ %').fill('21');
+    await dialog.getByLabel('Volume').fill('15');
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    await addTankIn(page, bailout, 'Add Bailout Tank');
+    await bailout.getByRole('article', { name: 'BAILOUT EAN 50' }).waitFor();
+    await page.getByText(/Bailout Runtime: \d+ min/).waitFor();
+    await context.close();
+  });
+});
+
+async function addTankIn(page: Page, scope: ReturnType<Page['getByRole']>, card: string) {
+  await scope.getByRole('button', { name: card }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
+}

@@ -33,6 +33,11 @@ export function PlanOutline({ result, depthUnit }: { result: DivePlanResult; dep
               </li>
             ))}
           </ul>
+          {result.bailoutResult && (
+            <p className="mt-2">
+              {t('divePlanner.ccr.bailoutRuntime')}: <strong>{result.bailoutResult.totalBailoutRuntime} min</strong>
+            </p>
+          )}
         </>
       )}
     </section>
