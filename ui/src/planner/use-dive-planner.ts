@@ -24,6 +24,8 @@ export const RECALC_DELAY_MS = 300;
 export const MARK_START = 'halvora:plan-recalc';
 export const MARK_DRAWN = 'halvora:plan-drawn';
 export const MEASURE = 'halvora:plan-recalc-to-drawn';
+/** The engine's share of it. */
+export const MEASURE_ENGINE = 'halvora:plan-engine';
 
 /** The engine's answer for a document: the plan, with the bailout analysis of a rebreather plan. */
 export function computePlan(doc: PlanDocument, input: DivePlanInput = buildEngineInput(doc)): DivePlanResult | null {
@@ -86,6 +88,7 @@ export function useDivePlanner() {
       performance.mark(MARK_START);
       const input = buildEngineInput(doc);
       const next = computePlan(doc, input);
+      performance.measure(MEASURE_ENGINE, MARK_START);
       if (editNumber.current !== mine) return;
       pendingDraw.current = true;
       setOutcome(next ? { result: next, input } : null);
