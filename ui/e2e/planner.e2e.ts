@@ -182,6 +182,50 @@ describe('levels, units and loaded plans', () => {
   });
 });
 
+describe('presets and shared plans', () => {
+  it('a saved tank fills the tank dialog', async () => {
+    const saved = await api(service, 'POST', '/saved-tanks', {
+      token: diver.token,
+      body: { name: 'My twin 15', o2: 32, he: 0, volume: 15, start_pressure: 230, reserve_pressure: 60, tank_count: 2, is_bottom_gas: true, is_deco_gas: false },
+    });
+    expect(saved.status).toBe(201);
+    const { context, page } = await openPlanner();
+    await page.getByRole('button', { name: 'Add Bottom Gas' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('button', { name: 'Select from saved tanks' }).click();
+    await dialog.getByRole('option', { name: /My twin 15/ }).click();
+    await expect.poll(() => dialog.getByLabel('O₂ %').inputValue()).toBe('32');
+    expect(await dialog.getByLabel('Pressure (bar)').inputValue()).toBe('230');
+    expect(await dialog.getByText('Total gas available: 6900 L').count()).toBe(1);
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    await page.getByRole('article', { name: 'Bottom EAN 32' }).waitFor();
+    await context.close();
+  });
+
+  it('?loadSharedPlan= loads the shared plan and says who shared it', async () => {
+    const shared = await api<{ share_token: string }>(service, 'POST', '/shared-plans', {
+      token: diver.token,
+      body: {
+        name: 'Club dive',
+        max_depth: 25,
+        bottom_time: 30,
+        diver_profile: { gf_low: 35, gf_high: 80 },
+        tanks: [{ name: 'Back Gas', gas: { o2: 28, he: 0, is_bottom_gas: true, is_deco_gas: false }, volume: 12, start_pressure: 200, reserve_pressure: 50 }],
+      },
+    });
+    expect(shared.status).toBe(201);
+    const { context, page } = await openPlanner(`/dive-planner?loadSharedPlan=${shared.body.share_token}`);
+    const dialog = page.getByRole('dialog', { name: 'Shared Plan Loaded' });
+    await dialog.getByText('Club dive').waitFor();
+    await dialog.getByText('Shared by Test Diver').waitFor();
+    await dialog.getByRole('button', { name: 'Close' }).last().click();
+    expect(await main(page).getByLabel('Maximum Depth').inputValue()).toBe('25');
+    await page.getByRole('article', { name: 'Bottom EAN 28' }).waitFor();
+    expect(new URL(page.url()).search).toBe('');
+    await context.close();
+  });
+});
+
 describe('rebreather', () => {
   it('a rebreather plan with bailout computes the bailout', async () => {
     const { context, page } = await openPlanner();

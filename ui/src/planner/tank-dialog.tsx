@@ -18,7 +18,7 @@ export interface TankDialogRequest {
   showTypeBadge?: boolean;
 }
 
-interface SavedTank {
+export interface SavedTank {
   id: number | string;
   name: string;
   o2: number;
@@ -29,6 +29,22 @@ interface SavedTank {
   tank_count?: number;
   is_bottom_gas?: boolean;
   is_deco_gas?: boolean;
+}
+
+const clamp = (value: unknown, min: number, max: number, fallback: number) =>
+  typeof value === 'number' && Number.isFinite(value) ? Math.min(max, Math.max(min, value)) : fallback;
+
+/** A saved tank's values held to the dialog's ranges (the service accepts wider ones). */
+export function presetSpec(saved: SavedTank, minO2: number): Omit<TankSpec, 'type'> {
+  const o2 = clamp(saved.o2, minO2, 100, 21);
+  return {
+    o2,
+    he: clamp(saved.he, 0, Math.max(0, 90 - o2), 0),
+    volume: clamp(saved.volume, 1, 30, 12),
+    startPressure: clamp(saved.start_pressure, 50, 300, 200),
+    reservePressure: clamp(saved.reserve_pressure, 20, 100, 50),
+    tankCount: Math.floor(clamp(saved.tank_count, 1, 100, 1)),
+  };
 }
 
 const PRESSURE_RANGES = {
@@ -144,16 +160,9 @@ export function TankDialog({
             token={token}
             bottom={bottom && !request.allowHypoxic}
             onPick={(saved) => {
-              const he = saved.he ?? 0;
-              setTrimix(he > 0);
-              change({
-                o2: saved.o2,
-                he,
-                volume: saved.volume,
-                startPressure: saved.start_pressure,
-                reservePressure: saved.reserve_pressure ?? 50,
-                tankCount: saved.tank_count ?? 1,
-              });
+              const preset = presetSpec(saved, minO2);
+              setTrimix(preset.he > 0);
+              change(preset);
             }}
           />
         )}
