@@ -17,6 +17,7 @@ import {
   type PlanDocument,
 } from './plan-document';
 import { Label, NumberField, Panel, fieldClass } from './fields';
+import { levelDepth } from './format';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
@@ -94,7 +95,7 @@ function LevelDialog({
           </div>
         )}
         <p className="text-sm">
-          {t('divePlanner.levelSummary')} {entry.depth}m × {entry.duration} min
+          {t('divePlanner.levelSummary')} {levelDepth(entry.depth)}m × {entry.duration} min
           {chosen && <span className="text-green-600 dark:text-green-400"> ({chosen.name})</span>}
         </p>
         {exceeds && (
@@ -136,7 +137,7 @@ export function LevelsPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
         levels.length > 0
           ? t('divePlanner.levelsSummary', {
               count: levels.length,
-              depth: Math.max(...levels.map((l) => l.depth)),
+              depth: levelDepth(Math.max(...levels.map((l) => l.depth))),
               time: levels.reduce((sum, l) => sum + l.duration, 0),
             })
           : undefined
@@ -164,7 +165,7 @@ export function LevelsPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
                 <span className={`flex size-7 items-center justify-center rounded-full text-sm font-bold text-white ${deep ? 'bg-amber-500' : 'bg-indigo-600'}`}>
                   {index + 1}
                 </span>
-                <span className="font-semibold">{level.depth}m</span>
+                <span className="font-semibold">{levelDepth(level.depth)}m</span>
                 <span>×</span>
                 <span>{level.duration} min</span>
                 {gas && <span className="rounded-full bg-green-600 px-2 py-0.5 text-xs font-semibold text-white">{gas}</span>}
