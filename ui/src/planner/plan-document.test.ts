@@ -32,6 +32,7 @@ import {
 } from './plan-document';
 import { applySharedPlan, applyStoredPlan, planIdFrom } from './stored-plan';
 import { clampProfile, DEFAULT_PROFILE, profileFromDiverProfile } from './settings';
+import { previousDiveChoices } from './previous-dive-panel';
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
 const air: TankSpec = { type: 'bottom', o2: 21, he: 0, volume: 15, startPressure: 200, reservePressure: 50, tankCount: 2 };
@@ -250,4 +251,14 @@ describe('stored and shared plans', () => {
 
 it('surface interval fields', () => {
   expect([surfaceIntervalFrom('1', '30'), surfaceIntervalFrom('2', '75'), surfaceIntervalFrom('x', '5'), surfaceIntervalFrom('50', '0')]).toEqual([90, 179, 5, 3000]);
+});
+
+describe('previous-dive choices', () => {
+  it.each([
+    { loaded: null, offered: [1, 2, 3] },
+    { loaded: 2, offered: [1, 3] },
+    { loaded: '3', offered: [1, 2] },
+  ])('with loaded plan $loaded', ({ loaded, offered }) => {
+    expect(previousDiveChoices([{ id: 1 }, { id: 2 }, { id: 3 }], loaded).map((p) => p.id)).toEqual(offered);
+  });
 });
