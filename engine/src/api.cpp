@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "halvora/diver_tools_api.hpp"
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
 #include "halvora/physics.hpp"
@@ -296,6 +297,10 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
       {"minimumSurfaceInterval", &api::minimumSurfaceInterval},
       {"maximumNoDecoDepth", &api::maximumNoDecoDepth},
       {"maximumNoDecoTime", &api::maximumNoDecoTime},
+      {"calculateSac", &api::calculateSac},
+      {"calculateRockBottom", &api::calculateRockBottom},
+      {"estimateGfNoDecoLimit", &api::estimateGfNoDecoLimit},
+      {"convertFieldValue", &api::convertFieldValue},
   };
   return table;
 }

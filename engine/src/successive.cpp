@@ -11,6 +11,7 @@
 
 #include "halvora/format.hpp"
 #include "halvora/physics.hpp"
+#include "halvora/rounding.hpp"
 #include "halvora/tissues.hpp"
 
 namespace halvora {
@@ -134,6 +135,12 @@ std::string number(double value) { return formatNumber(value); }
 
 std::string diveLabel(int k) { return "Dive " + std::to_string(k); }
 
+std::optional<double> ndlShare(double duration, double ndlAvailable) {
+  if (!std::isfinite(duration) || !(ndlAvailable > 0)) return std::nullopt;
+  if (std::isinf(ndlAvailable)) return 0.0;
+  return roundHalfUp(duration / ndlAvailable * 100);
+}
+
 void addSuggestion(SuccessiveDivesResult& result, DiveSuggestion suggestion) {
   if (!result.suggestions) result.suggestions.emplace();
   result.suggestions->push_back(std::move(suggestion));
@@ -226,6 +233,7 @@ SuccessiveDivesResult analyzeSuccessiveDives(const std::vector<SuccessiveDiveInp
     analysed.gasName = dive.gas.name;
     analysed.ndlAvailable = std::floor(available);
     analysed.ndlUsed = duration;
+    analysed.ndlUsedPercent = ndlShare(duration, analysed.ndlAvailable);
     analysed.isNoDeco = noDeco;
     analysed.tissuesAfter = state;
     result.dives.push_back(analysed);

@@ -70,6 +70,7 @@ Json toJson(const SuccessiveDive& v) {
           {"gasName", v.gasName},
           {"ndlAvailable", numberToJson(v.ndlAvailable)},
           {"ndlUsed", numberToJson(v.ndlUsed)},
+          {"ndlUsedPercent", openNumber(v.ndlUsedPercent)},
           {"isNoDeco", v.isNoDeco},
           {"tissuesAfter", toJson(v.tissuesAfter)}};
 }

@@ -38,6 +38,9 @@ struct SuccessiveDive {
   std::string gasName;
   double ndlAvailable = 0;     // whole minutes, +infinity for no limit
   double ndlUsed = 0;          // min, the duration
+  // Share of the available NDL the dive uses, percent rounded half up: 0 for
+  // an unlimited NDL, empty when no NDL is left (0 min) or the time is open.
+  std::optional<double> ndlUsedPercent;
   bool isNoDeco = true;
   TissueState tissuesAfter;    // state on surfacing from this dive
 };

@@ -7,6 +7,13 @@ import type {
   BailoutResult,
   DivePlanInput,
   DivePlanResult,
+  FieldUnit,
+  GfExplorerInput,
+  GfExplorerResult,
+  RockBottomInput,
+  RockBottomResult,
+  SacInput,
+  SacResult,
   DiverProfile,
   Environment,
   EquivalentGas,
@@ -315,3 +322,19 @@ export const simulateDive = (args: {
   diverProfile?: Partial<DiverProfile>;
   environment?: Environment;
 }) => call<TissueState>('simulateDive', args);
+
+// ---- The diver's calculators ---------------------------------------------------
+
+/** SAC / RMV of a logged dive; the units are those of the fields. */
+export const calculateSac = (input: SacInput) => call<SacResult>('calculateSac', input);
+
+/** Rock-bottom reserve for an emergency ascent. */
+export const calculateRockBottom = (input: RockBottomInput) => call<RockBottomResult>('calculateRockBottom', input);
+
+/** The gradient-factor explorer's NDL estimate. */
+export const estimateGfNoDecoLimit = (input: GfExplorerInput) =>
+  call<GfExplorerResult>('estimateGfNoDecoLimit', input);
+
+/** A field's value carried into another unit of its kind, rounded half up to `decimals`. */
+export const convertFieldValue = (value: number, from: FieldUnit, to: FieldUnit, decimals = 0) =>
+  callNumber('convertFieldValue', { value, from, to, decimals });
