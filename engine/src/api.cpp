@@ -301,6 +301,7 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
       {"calculateRockBottom", &api::calculateRockBottom},
       {"estimateGfNoDecoLimit", &api::estimateGfNoDecoLimit},
       {"convertFieldValue", &api::convertFieldValue},
+      {"defaultDiverProfile", &api::defaultDiverProfile},
   };
   return table;
 }

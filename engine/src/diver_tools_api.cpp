@@ -146,6 +146,8 @@ ApiOutcome convertFieldValue(const Json& a) {
   return ok(numberToJson(*converted));
 }
 
+ApiOutcome defaultDiverProfile(const Json&) { return ok(toJson(DiverProfile{})); }
+
 #undef HALVORA_TRY
 
 }  // namespace api

@@ -12,7 +12,8 @@
 //                            stopDepth?, stopDuration?, environment?} -> RockBottomResult
 //   estimateGfNoDecoLimit   {depth?, depthUnit="meters", oxygen?, gfHigh=85,
 //                            environment?}                       -> GfExplorerResult
-//   convertFieldValue       {value, from, to, decimals=0}        -> number or null
+//   convertFieldValue       {value, from, to, decimals=0}        -> number
+//   defaultDiverProfile     {}                                   -> DiverProfile (the engine's defaults)
 // A missing or null number is "not given" (the result's status says what is
 // missing); a present number must be finite.
 #pragma once
@@ -33,6 +34,7 @@ ApiOutcome calculateSac(const Json& arguments);
 ApiOutcome calculateRockBottom(const Json& arguments);
 ApiOutcome estimateGfNoDecoLimit(const Json& arguments);
 ApiOutcome convertFieldValue(const Json& arguments);
+ApiOutcome defaultDiverProfile(const Json& arguments);
 }  // namespace api
 
 }  // namespace halvora

@@ -338,3 +338,6 @@ export const estimateGfNoDecoLimit = (input: GfExplorerInput) =>
 /** A field's value carried into another unit of its kind, rounded half up to `decimals`. */
 export const convertFieldValue = (value: number, from: FieldUnit, to: FieldUnit, decimals = 0) =>
   callNumber('convertFieldValue', { value, from, to, decimals });
+
+/** The engine's default planning settings (used when no diver profile is loaded). */
+export const defaultDiverProfile = () => call<DiverProfile>('defaultDiverProfile', {});

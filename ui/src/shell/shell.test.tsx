@@ -18,18 +18,18 @@ describe('signed-in shell', () => {
     { path: '/dashboard', admin: false, title: 'Dashboard', notFound: false },
     { path: '/settings', admin: false, title: 'Account', notFound: false },
     { path: '/diver-profile', admin: false, title: 'Diver Profile', notFound: false },
-    { path: '/rock-bottom', admin: false, title: 'Rock Bottom', notFound: false },
+    { path: '/rock-bottom', admin: false, title: 'Rock Bottom', notFound: false, content: 'Minimum Gas Reserve' },
     { path: '/dashboard/unknown', admin: false, title: 'Dashboard', notFound: true },
     { path: '/admin', admin: true, title: 'Dashboard', notFound: true },
     { path: '/admin/users', admin: false, title: 'Users', notFound: true },
     { path: '/admin/users', admin: true, title: 'Users', notFound: false },
     { path: '/admin/emails', admin: true, title: 'Email Logs', notFound: false },
-  ])('$path (admin: $admin)', async ({ path, admin, title, notFound }) => {
+  ])('$path (admin: $admin)', async ({ path, admin, title, notFound, content = 'This part of Halvora is on its way.' }) => {
     renderAt(path, <SectionGate />, testSession({ user: testUser({ is_superuser: admin }) }));
     expect(await heading()).toBe(title);
     expect(screen.getByRole('navigation', { name: 'Main navigation' })).toBeTruthy();
     if (notFound) await screen.findByTestId('not-found-area');
-    else await screen.findByText('This part of Halvora is on its way.');
+    else await screen.findByText(content);
     expect(screen.queryByTestId('not-found-area') !== null).toBe(notFound);
   });
 

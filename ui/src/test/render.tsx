@@ -6,6 +6,7 @@ import { vi } from 'vitest';
 import { i18n } from '../i18n';
 import { SessionContext, type SessionContextValue } from '../account/session-context';
 import type { User } from '../account/types';
+import { MeasurementProvider } from '../state/measurement-context';
 import { ThemeProvider } from '../state/theme-context';
 
 export const testUser = (fields: Partial<User> = {}): User => ({
@@ -36,19 +37,24 @@ function Where() {
   return <div data-testid="location">{useLocation().pathname}</div>;
 }
 
+// Views that read the measurement system find the metric one.
+const metricProfile = () => Promise.resolve({ measurement_system: 'metric' });
+
 /** Renders `element` for every path at `path`, with a session injected. */
 export function renderAt(path: string, element: ReactNode, session: SessionContextValue = testSession()) {
   return render(
     <I18nextProvider i18n={i18n}>
       <ThemeProvider>
         <SessionContext.Provider value={session}>
-          <MemoryRouter initialEntries={[path]}>
-            <Routes>
-              <Route path="/" element={<p>welcome screen</p>} />
-              <Route path="*" element={element} />
-            </Routes>
-            <Where />
-          </MemoryRouter>
+          <MeasurementProvider loadProfile={metricProfile}>
+            <MemoryRouter initialEntries={[path]}>
+              <Routes>
+                <Route path="/" element={<p>welcome screen</p>} />
+                <Route path="*" element={element} />
+              </Routes>
+              <Where />
+            </MemoryRouter>
+          </MeasurementProvider>
         </SessionContext.Provider>
       </ThemeProvider>
     </I18nextProvider>,
