@@ -62,9 +62,9 @@ describe('Successive Dives', () => {
     await fillDive(page, 1, '5', '60');
     await interval(page, 2).getByLabel('Minutes', { exact: true }).fill('30');
     await dive(page, 2).getByLabel('Depth', { exact: true }).fill('5');
-    expect(await text(dive(page, 1))).toContain('NDL Available: ∞ min');
+    expect(await text(dive(page, 1))).toContain('NDL Available: ∞ ');
     expect(await text(dive(page, 1))).toContain('(0%)');
-    expect(await text(dive(page, 2))).toContain('Recommended max: ∞ min');
+    expect(await text(dive(page, 2))).toContain('Recommended max: ∞ ');
     expect(await regionText(page, 'Analysis')).not.toContain('Infinity');
 
     await fillDive(page, 1, '30', '25');

@@ -9,7 +9,7 @@ import { UnitButton } from '../../components/unit-button';
 import { GF_PRESETS, GF_RANGE, useGradientFactors } from './use-gradient-factors';
 
 export default function GradientFactorsView() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const calc = useGradientFactors();
   const { result, gf } = calc;
   const presetsId = useId();
@@ -95,7 +95,11 @@ export default function GradientFactorsView() {
             {ppo2Warning && (
               <p role="alert" className="mt-3 flex items-center justify-center gap-1.5 text-sm font-medium text-red-600 dark:text-red-400">
                 <AlertTriangle className="size-4 shrink-0" aria-hidden />
-                {t('gradientFactors.ppo2TooHigh', { ppo2: ppo2Warning.details })}
+                {t('gradientFactors.ppo2TooHigh', {
+                  ppo2: new Intl.NumberFormat(i18n.language, { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(
+                    result!.ppo2,
+                  ),
+                })}
               </p>
             )}
           </ResultRegion>

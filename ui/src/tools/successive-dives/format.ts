@@ -10,6 +10,10 @@ export function formatHoursMinutes(minutes: number): string {
 /** Minutes as shown: whole minutes, "∞" when unlimited. */
 export const formatMinutes = (minutes: number) => (Number.isFinite(minutes) ? String(Math.round(minutes)) : '∞');
 
+/** Minutes with their unit; an unlimited value is "∞" alone. */
+export const formatMinutesWithUnit = (minutes: number, unit: string) =>
+  Number.isFinite(minutes) ? `${Math.round(minutes)} ${unit}` : '∞';
+
 export const MODE_LABEL = {
   verify: 'successiveDives.mode.verify',
   suggest_interval: 'successiveDives.mode.suggestInterval',

@@ -6,7 +6,7 @@ import type { DiveSuggestion, SuccessiveDive } from '../../engine';
 import { CalcField } from '../../components/calc-field';
 import { EnvironmentSettings } from '../../components/environment-settings';
 import { ToolCard } from '../../components/tool-card';
-import { formatHoursMinutes, formatMinutes, MODE_LABEL } from './format';
+import { formatHoursMinutes, formatMinutes, formatMinutesWithUnit, MODE_LABEL } from './format';
 import { useSuccessiveDives, type DiveDraft, type IntervalDraft } from './use-successive-dives';
 
 type Calc = ReturnType<typeof useSuccessiveDives>;
@@ -103,7 +103,7 @@ function DiveCard({
   const depthUnit = calc.depthUnit === 'feet' ? 'ft' : 'm';
   const optional = index > 0 ? t('successiveDives.optional') : undefined;
   const depthText = (metres: number) => `${calc.showDepth(metres)} ${depthUnit}`;
-  const minutesText = (minutes: number) => `${formatMinutes(minutes)} ${t('sac.minutes')}`;
+  const minutesText = (minutes: number) => formatMinutesWithUnit(minutes, t('sac.minutes'));
   return (
     <ToolCard title={`${t('successiveDives.dive')} ${number}`} icon={Activity} accent="cyan" className="relative">
       {calc.canRemove && (
@@ -184,13 +184,13 @@ function DiveOutcome({ dive }: { dive: SuccessiveDive }) {
       <p>
         <span className="text-slate-500 dark:text-slate-400">{t('successiveDives.ndlAvailable')}: </span>
         <strong className={covers ? 'text-emerald-600 dark:text-emerald-400' : 'text-red-600 dark:text-red-400'}>
-          {formatMinutes(dive.ndlAvailable)} {t('sac.minutes')}
+          {formatMinutesWithUnit(dive.ndlAvailable, t('sac.minutes'))}
         </strong>
       </p>
       <p>
         <span className="text-slate-500 dark:text-slate-400">{t('successiveDives.ndlUsed')}: </span>
         <strong className="tabular-nums">
-          {formatMinutes(dive.ndlUsed)} {t('sac.minutes')} ({share})
+          {formatMinutesWithUnit(dive.ndlUsed, t('sac.minutes'))} ({share})
         </strong>
       </p>
       <span
@@ -279,7 +279,7 @@ function ResultSummary({ calc }: { calc: Calc }) {
         'successiveDives.result.theoreticalValue',
       )}: ${formatHoursMinutes(s.rawValue)}, ${t('successiveDives.result.safetyMarginApplied')})`;
     }
-    const show = (v: number) => (s.type === 'depth' ? `${calc.showDepth(v)} ${depthUnit}` : `${formatMinutes(v)} ${min}`);
+    const show = (v: number) => (s.type === 'depth' ? `${calc.showDepth(v)} ${depthUnit}` : formatMinutesWithUnit(v, min));
     const label = s.type === 'depth' ? 'successiveDives.result.maxDepth' : 'successiveDives.result.maxTime';
     return `${t(label)} ${s.index + 1}: ${show(s.suggestedValue)} (${t('successiveDives.result.theoreticalValue')}: ${show(
       s.rawValue,
@@ -302,9 +302,10 @@ function ResultSummary({ calc }: { calc: Calc }) {
       <SummaryList>
         {result.dives.map((dive, i) => (
           <li key={dive.diveNumber}>
-            {`${t('successiveDives.dive')} ${dive.diveNumber}: ${calc.showDepth(dive.depth)} ${depthUnit}, ${formatMinutes(
+            {`${t('successiveDives.dive')} ${dive.diveNumber}: ${calc.showDepth(dive.depth)} ${depthUnit}, ${formatMinutesWithUnit(
               dive.duration,
-            )} ${min}, ${dive.gasName} — NDL ${formatMinutes(dive.ndlAvailable)} ${min}`}
+              min,
+            )}, ${dive.gasName} — NDL ${formatMinutesWithUnit(dive.ndlAvailable, min)}`}
             {!dive.isNoDeco && Number.isFinite(dive.ndlAvailable) && (
               <span className="text-red-600 dark:text-red-400">{` — ${t('successiveDives.result.exceedsNdl')} ${formatMinutes(
                 dive.duration - dive.ndlAvailable,
