@@ -156,7 +156,7 @@ const std::array kFlags = {
            c.dive.rebreather = true;
            return kOk;
          }},
-    Flag{"--setpoint", "LOW/HIGH", "rebreather setpoints in bar (default 0.7/1.3)", Kind::Dive,
+    Flag{"--setpoint", "LOW/HIGH", "rebreather setpoints in bar (default {setpoints})", Kind::Dive,
          [](Command& c, std::string_view t) -> Outcome {
            auto pair = numberPair(t, '/');
            if (!pair) return kBadForm;
@@ -198,16 +198,16 @@ const std::array kFlags = {
            c.dive.rebreather = true;
            return kOk;
          }},
-    Flag{"--sac", "L/MIN", "breathing rate at the surface (default 20)", Kind::Setting,
+    Flag{"--sac", "L/MIN", "breathing rate at the surface (default {sacRate})", Kind::Setting,
          profileNumber<&DiverProfile::sacRate>},
-    Flag{"--deco-sac", "L/MIN", "breathing rate on the decompression (default 15)", Kind::Setting,
+    Flag{"--deco-sac", "L/MIN", "breathing rate on the decompression (default {decoSacRate})", Kind::Setting,
          profileNumber<&DiverProfile::decoSacRate>},
-    Flag{"--reserve", "BAR", "reserve pressure kept in every cylinder (default 50)", Kind::Setting,
+    Flag{"--reserve", "BAR", "reserve pressure kept in every cylinder (default {reserve})", Kind::Setting,
          [](Command& c, std::string_view t) -> Outcome {
            c.reserve = number(t);
            return c.reserve ? kOk : kBadForm;
          }},
-    Flag{"--gf", "LOW/HIGH", "gradient factors in percent (default 30/70)", Kind::Setting,
+    Flag{"--gf", "LOW/HIGH", "gradient factors in percent (default {gf})", Kind::Setting,
          [](Command& c, std::string_view t) -> Outcome {
            auto pair = numberPair(t, '/');
            if (!pair) return kBadForm;
@@ -217,26 +217,26 @@ const std::array kFlags = {
            });
            return kOk;
          }},
-    Flag{"--last-stop", "M", "depth of the last decompression stop (default 3)", Kind::Setting,
+    Flag{"--last-stop", "M", "depth of the last decompression stop (default {lastStopDepth})", Kind::Setting,
          profileNumber<&DiverProfile::lastStopDepth>},
-    Flag{"--stop-interval", "M", "distance between decompression stops (default 3)", Kind::Setting,
+    Flag{"--stop-interval", "M", "distance between decompression stops (default {decoStopsDistance})", Kind::Setting,
          profileNumber<&DiverProfile::decoStopsDistance>},
-    Flag{"--ppo2", "BAR", "ppO2 limit of the bottom gases (default 1.4)", Kind::Setting,
+    Flag{"--ppo2", "BAR", "ppO2 limit of the bottom gases (default {activePpo2})", Kind::Setting,
          profileNumber<&DiverProfile::activePpo2>},
-    Flag{"--deco-ppo2", "BAR", "ppO2 limit of the deco gases (default 1.6)", Kind::Setting,
+    Flag{"--deco-ppo2", "BAR", "ppO2 limit of the deco gases (default {decoPpo2})", Kind::Setting,
          profileNumber<&DiverProfile::decoPpo2>},
-    Flag{"--descent-speed", "M/MIN", "descent speed (default 18)", Kind::Setting,
+    Flag{"--descent-speed", "M/MIN", "descent speed (default {descentSpeed})", Kind::Setting,
          profileNumber<&DiverProfile::descentSpeed>},
-    Flag{"--ascent-speed", "M/MIN", "ascent speed to the first stop (default 9)", Kind::Setting,
+    Flag{"--ascent-speed", "M/MIN", "ascent speed to the first stop (default {ascentSpeed})", Kind::Setting,
          profileNumber<&DiverProfile::ascentSpeed>},
-    Flag{"--water", "salt|fresh", "water type (default salt)", Kind::Setting,
+    Flag{"--water", "salt|fresh", "water type (default {waterType})", Kind::Setting,
          [](Command& c, std::string_view t) -> Outcome {
            const std::string type = lower(t);
            if (type != "salt" && type != "fresh") return kBadForm;
            c.settings.push_back([type](DivePlanInput& input) { input.environment.waterType = type; });
            return kOk;
          }},
-    Flag{"--altitude", "M", "altitude of the dive site above sea level (default 0)", Kind::Setting,
+    Flag{"--altitude", "M", "altitude of the dive site above sea level (default {altitude})", Kind::Setting,
          [](Command& c, std::string_view t) -> Outcome {
            auto value = number(t);
            if (!value) return kBadForm;
@@ -338,6 +338,56 @@ void buildRebreather(const DiveSpec& d, double reserve, DivePlanInput& input) {
 
 void setReserve(Tank& tank, double reserve) { tank.reservePressure = reserve; }
 
+// The help with the defaults of the engine's records in place of their
+// {names}.
+std::string withDefaults(std::string_view help) {
+  const DiverProfile p;
+  const SetpointConfig sp;
+  const Environment e;
+  const std::pair<std::string_view, std::string> values[] = {
+      {"{sacRate}", formatNumber(p.sacRate)},
+      {"{decoSacRate}", formatNumber(p.decoSacRate)},
+      {"{reserve}", formatNumber(Tank{}.reservePressure)},
+      {"{gf}", formatNumber(p.gfLow) + "/" + formatNumber(p.gfHigh)},
+      {"{lastStopDepth}", formatNumber(p.lastStopDepth)},
+      {"{decoStopsDistance}", formatNumber(p.decoStopsDistance)},
+      {"{activePpo2}", formatNumber(p.activePpo2)},
+      {"{decoPpo2}", formatNumber(p.decoPpo2)},
+      {"{descentSpeed}", formatNumber(p.descentSpeed)},
+      {"{ascentSpeed}", formatNumber(p.ascentSpeed)},
+      {"{waterType}", e.waterType},
+      {"{altitude}", formatNumber(e.altitude)},
+      {"{setpoints}", formatNumber(sp.lowSetpoint) + "/" + formatNumber(sp.highSetpoint)},
+  };
+  std::string out(help);
+  for (const auto& [name, value] : values) {
+    if (const auto at = out.find(name); at != std::string::npos) out.replace(at, name.size(), value);
+  }
+  return out;
+}
+
+// `text` in lines of at most `width` characters, the lines after the first
+// indented by `indent`.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out;
+  std::size_t column = indent;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (column > indent && column + 1 + word.size() > width) {
+      out.append("\n").append(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      out.append(" ");
+      ++column;
+    }
+    out.append(word);
+    column += word.size();
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<Cylinder> parseCylinder(std::string_view text) {
@@ -413,15 +463,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText() {
   std::ostringstream out;
-  out << "usage: halvora-plan [SETTINGS] --depth M --time MIN [--gas MIX@CYL] [--deco MIX@CYL ...]\n"
-         "       halvora-plan [SETTINGS] --level M:MIN --level M:MIN ... [--gas ...] [--deco ...]\n"
-         "       halvora-plan [SETTINGS] --ccr --depth M --time MIN [--diluent MIX@CYL] [--bailout MIX@CYL ...]\n"
-         "       halvora-plan [SETTINGS] [--json] FILE|-      (a DivePlanInput document)\n"
+  out << "usage: halvora-plan [SETTINGS] --depth M --time MIN [--gas MIX@CYL] [--deco ...]\n"
+         "       halvora-plan [SETTINGS] --level M:MIN --level M:MIN ... [--gas ...]\n"
+         "       halvora-plan [SETTINGS] --ccr --depth M --time MIN [--diluent MIX@CYL]\n"
+         "                    [--bailout MIX@CYL ...]\n"
+         "       halvora-plan [SETTINGS] [--json] FILE|-    (a DivePlanInput document)\n"
          "       halvora-plan --successive [--json] FILE|-\n"
-         "Plans a decompression dive with Buhlmann ZH-L16C and gradient factors and prints\n"
-         "the schedule. Depths in metres, times in minutes, pressures in bar, volumes in litres.\n"
+         "Plans a decompression dive with Buhlmann ZH-L16C and gradient factors and\n"
+         "prints the schedule. Depths in metres, times in minutes, pressures in bar,\n"
+         "volumes in litres.\n"
          "  MIX  O2/HE in percent (21/35, 32), or air, oxygen, EAN32, TX18/45\n"
-         "  CYL  SIZE/FILL: water capacity in L and fill in bar (12/232); 2x12/232 for a twinset\n";
+         "  CYL  SIZE/FILL: water capacity in L and fill in bar (12/232);\n"
+         "       2x12/232 for a twinset\n";
   auto section = [&](const char* title, Kind kind) {
     out << title << "\n";
     for (const Flag& flag : kFlags) {
@@ -429,18 +482,19 @@ std::string usageText() {
       std::string left = "  ";
       left.append(flag.name);
       if (!flag.value.empty()) left.append(" ").append(flag.value);
-      if (left.size() < 24) {
+      if (left.size() < 23) {
         left.resize(24, ' ');
       } else {
         left += "\n" + std::string(24, ' ');
       }
-      out << left << flag.help << "\n";
+      out << left << wrapped(withDefaults(flag.help), 24, 80) << "\n";
     }
   };
   section("Dive:", Kind::Dive);
   section("Settings (also applied to FILE):", Kind::Setting);
   section("Output:", Kind::Output);
-  out << "Exit status: 0 valid plan, 1 plan with errors (still printed), 2 unreadable input.\n";
+  out << "Exit status: 0 valid plan, 1 plan with errors (still printed),\n"
+         "2 unreadable input.\n";
   return out.str();
 }
 

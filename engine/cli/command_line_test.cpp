@@ -206,6 +206,17 @@ TEST(Usage, ListsEveryFlagOnce) {
                            "--version", "--help"}) {
     EXPECT_NE(usage.find(std::string("  ") + flag), std::string::npos) << flag;
   }
+  // The defaults shown are the engine's.
+  for (const char* text : {"(default 20)", "(default 30/70)", "(default 1.6)", "(default 0.7/1.3)", "(default salt)"}) {
+    EXPECT_NE(usage.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(usage.find("default {"), std::string::npos) << usage;
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find('\n', start);
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace

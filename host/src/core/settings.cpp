@@ -87,6 +87,7 @@ std::optional<std::string> readSettingsValue(const std::string& path, std::strin
 std::string settingsFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string base;
+  // Only an absolute XDG_CONFIG_HOME counts (the XDG base directory rules).
   if (config != nullptr && config[0] == '/') {
     base = config;
   } else {
