@@ -34,6 +34,8 @@ struct FlagCase {
   Json expected;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.line << " -> " << c.pointer; }
+
 class FlagTable : public testing::TestWithParam<FlagCase> {};
 
 TEST_P(FlagTable, SetsTheInput) {
@@ -150,6 +152,8 @@ struct RefusedCase {
   const char* line;
   const char* message;  // part of the one-line error
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.line; }
 
 class RefusedTable : public testing::TestWithParam<RefusedCase> {};
 
