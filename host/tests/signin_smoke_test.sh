@@ -6,7 +6,8 @@
 # signed-in shell. Checks that the page reached /dashboard, that the token went
 # to the host's credential storage and not to the page's local store. The
 # port is not the one the interface was built for, so this also proves that
-# the address given at start reaches the page.
+# the address given at start reaches the page. Last, the dashboard must list
+# the saved tank made through the service before the window opened.
 #   signin_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server>
 set -euo pipefail
 halvora=$1
@@ -48,6 +49,12 @@ status=$(post /auth/signup "{\"email\":\"$email\",\"name\":\"Window Diver\",\"pa
 code=$(sed -n 's/^    \([0-9]\{6\}\)\r\{0,1\}$/\1/p' "$tmp"/data/mail/*-verification.eml | tail -1)
 status=$(post /auth/verify-email "{\"email\":\"$email\",\"code\":\"$code\"}")
 [ "$status" = 200 ] || { echo "FAILED: verification answered $status: $(cat "$tmp/answer.json")"; exit 1; }
+# A saved tank the dashboard must list once the window has signed in.
+token=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' "$tmp/answer.json")
+status=$(curl -sS --noproxy '*' -o "$tmp/answer.json" -w '%{http_code}' -H 'Content-Type: application/json' \
+  -H "Authorization: Bearer $token" -d '{"name":"Window twin","folder_id":null,"o2":21,"he":0,"is_bottom_gas":true,"is_deco_gas":false,"tank_count":2,"volume":12,"start_pressure":232,"reserve_pressure":50}' \
+  "http://127.0.0.1:$port/api/saved-tanks")
+[ "$status" = 201 ] || [ "$status" = 200 ] || { echo "FAILED: saving a tank answered $status: $(cat "$tmp/answer.json")"; exit 1; }
 
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
 export XDG_CACHE_HOME=$tmp/home/cache XDG_RUNTIME_DIR=$tmp/run
@@ -80,8 +87,9 @@ export HALVORA_SMOKE_SCRIPT="
   fill(document.querySelector('[role=dialog] input[type=password]'), '$password');
   (await until(() => button(\"Let's Go\"), 'sign-in button')).click();
   await until(() => document.querySelector('nav[aria-label=\"Main navigation\"]'), 'signed-in shell');
+  const tankRow = await until(() => [...document.querySelectorAll('li')].find((li) => li.textContent.includes('Window twin')), 'saved tank row');
   const stored = await window.webkit.messageHandlers.halvora.postMessage({ command: 'credentials.get', key: 'authToken' });
-  return JSON.stringify({ service: window.halvoraServiceUrl, path: location.pathname, hostHasToken: Boolean(stored && stored.ok && stored.value), pageStoreHasToken: localStorage.getItem('authToken') !== null });"
+  return JSON.stringify({ service: window.halvoraServiceUrl, path: location.pathname, hostHasToken: Boolean(stored && stored.ok && stored.value), pageStoreHasToken: localStorage.getItem('authToken') !== null, tank: tankRow.textContent });"
 
 cat > "$tmp/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
@@ -110,6 +118,6 @@ fail() {
 }
 [ $status -eq 0 ] || fail "the window did not finish the sign-in"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
-expected='smoke: script={"service":"'$service_url'","path":"/dashboard","hostHasToken":true,"pageStoreHasToken":false}'
+expected='smoke: script={"service":"'$service_url'","path":"/dashboard","hostHasToken":true,"pageStoreHasToken":false,"tank":"Window twinAir • 2×12L • 232bar"}'
 [ "$actual" = "$expected" ] || fail "$actual"
 echo "signed in: $actual"

@@ -75,12 +75,15 @@ describe('sign-up', () => {
     await dialog.getByRole('button', { name: 'Next' }).click();
 
     // Planner defaults: values outside the planner's ranges are held to them on leaving a field.
+    // Untouched switches show what the profile will store; Imperial says the fields stay metric.
+    expect(await dialog.getByRole('switch', { name: 'Switch deco gas on MOD' }).getAttribute('aria-checked')).toBe('true');
+    expect(await dialog.getByRole('switch', { name: 'Round stops to minutes' }).getAttribute('aria-checked')).toBe('true');
     await dialog.getByRole('button', { name: 'Imperial' }).click();
+    await dialog.getByText('The settings below are entered in metric units').waitFor();
     await dialog.getByLabel('SAC Rate (L/min)', { exact: true }).fill('55');
     await dialog.getByLabel('GF Low', { exact: true }).fill('30');
     await dialog.getByLabel('GF High', { exact: true }).fill('85');
     await dialog.getByLabel('Deco PPO₂ (bar)').fill('1,5');
-    await dialog.getByRole('switch', { name: 'Switch deco gas on MOD' }).click();
     await dialog.getByRole('switch', { name: 'Switch deco gas at first stop' }).click();
     expect(await dialog.getByLabel('SAC Rate (L/min)', { exact: true }).inputValue()).toBe('40');
     expect(await dialog.getByRole('switch', { name: 'Switch deco gas on MOD' }).getAttribute('aria-checked')).toBe('false');
@@ -102,6 +105,7 @@ describe('sign-up', () => {
       deco_ppo2: 1.5,
       switch_deco_gas_on_mod: false,
       switch_deco_gas_at_first_stop: true,
+      round_stops_to_minutes: true,
     });
     // The notice accepted on this machine is recorded on the service once.
     await expect.poll(async () => (await api<{ accepted_responsibility: boolean }>(service, 'GET', '/auth/me', { token: session })).body.accepted_responsibility, { timeout: 30_000 }).toBe(true);

@@ -1,16 +1,20 @@
 import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
-import { FLAG_FIELDS, NUMBER_SECTIONS, settledValue, withFlag, type NumberField, type PlannerDefaultsForm } from './planner-defaults';
+import { FLAG_FIELDS, NUMBER_SECTIONS, flagShown, settledValue, withFlag, type NumberField, type PlannerDefaultsForm } from './planner-defaults';
 
 interface Props {
   value: PlannerDefaultsForm;
   onChange: (value: PlannerDefaultsForm) => void;
 }
 
-/** The optional planner defaults of the last sign-up step; every value starts unset. */
+/**
+ * The optional planner defaults of the last sign-up step. Every value starts
+ * unset; an unset switch is drawn in the position the stored profile gets.
+ */
 export function PlannerDefaultsStep({ value, onChange }: Props) {
   const { t } = useTranslation();
-  const system = value.measurement_system;
+  // Unset, the profile is stored metric, and the choice is drawn so.
+  const system = value.measurement_system ?? 'metric';
   const choice = (option: 'metric' | 'imperial') =>
     `flex-1 rounded-lg px-3 py-2 text-sm font-medium transition ${
       system === option
@@ -34,6 +38,11 @@ export function PlannerDefaultsStep({ value, onChange }: Props) {
             </button>
           ))}
         </div>
+        {system === 'imperial' && (
+          <p className="rounded-lg bg-amber-50 px-3 py-2 text-xs text-amber-800 dark:bg-amber-500/10 dark:text-amber-200">
+            {t('signup.fields.metric_entry_note')}
+          </p>
+        )}
       </fieldset>
       {NUMBER_SECTIONS.map((section) => (
         <fieldset key={section.title} className="space-y-2">
@@ -52,7 +61,7 @@ export function PlannerDefaultsStep({ value, onChange }: Props) {
       ))}
       <div className="space-y-2">
         {FLAG_FIELDS.map(({ key, label }) => {
-          const on = value.flags[key] === true;
+          const on = flagShown(value.flags, key);
           return (
             <label key={key} className="flex cursor-pointer items-center justify-between gap-3 text-sm text-slate-700 dark:text-slate-200">
               <span>{t(label as never)}</span>

@@ -1,28 +1,11 @@
+import { DEFAULT_FLAGS, SETTING_RANGES, withFlag as withSettingFlag, type FlagSetting, type NumberSetting } from '../lib/diver-settings';
 import type { DiverProfileWire } from '../service/types';
 
 // The optional planner defaults of the sign-up form. Each number is held to
 // the planner's own range for that setting: the service stores only values
 // the planner accepts, and the planner would otherwise clamp them anyway.
 
-export type NumberSetting =
-  | 'sac_rate'
-  | 'deco_sac_rate'
-  | 'gf_low'
-  | 'gf_high'
-  | 'active_ppo2'
-  | 'deco_ppo2'
-  | 'descent_speed'
-  | 'ascent_speed'
-  | 'ascent_speed_between_deco_stops'
-  | 'last_stop_depth'
-  | 'deco_stops_distance'
-  | 'gas_switch_duration';
-
-export type FlagSetting =
-  | 'switch_deco_gas_on_mod'
-  | 'switch_deco_gas_at_first_stop'
-  | 'round_stops_to_minutes'
-  | 'descent_included_in_bottom_time';
+export type { FlagSetting, NumberSetting } from '../lib/diver-settings';
 
 export interface NumberField {
   key: NumberSetting;
@@ -35,51 +18,49 @@ export interface NumberField {
   decimals: number;
 }
 
+// The sign-up form keeps one decimal of a SAC rate and of a ppO₂.
+const field = (key: NumberSetting, label: string): NumberField => {
+  const range = SETTING_RANGES[key];
+  return { key, label, min: range.min, max: range.max, step: range.step, unit: range.unit === '%' ? undefined : range.unit, decimals: key.endsWith('sac_rate') ? 1 : range.decimals };
+};
+
 /** Sections and fields, in the order shown; ranges are the planner's (metric). */
 export const NUMBER_SECTIONS: readonly { title: string; fields: readonly NumberField[] }[] = [
   {
     title: 'signup.fields.gas_consumption',
     fields: [
-      { key: 'sac_rate', label: 'signup.fields.sac_rate', min: 10, max: 40, step: 0.1, unit: 'L/min', decimals: 1 },
-      { key: 'deco_sac_rate', label: 'signup.fields.deco_sac_rate', min: 5, max: 30, step: 0.1, unit: 'L/min', decimals: 1 },
+      field('sac_rate', 'signup.fields.sac_rate'),
+      field('deco_sac_rate', 'signup.fields.deco_sac_rate'),
     ],
   },
   {
     title: 'signup.fields.gradient_factors',
     fields: [
-      { key: 'gf_low', label: 'signup.fields.gf_low', min: 10, max: 100, step: 1, decimals: 0 },
-      { key: 'gf_high', label: 'signup.fields.gf_high', min: 10, max: 100, step: 1, decimals: 0 },
+      field('gf_low', 'signup.fields.gf_low'),
+      field('gf_high', 'signup.fields.gf_high'),
     ],
   },
   {
     title: 'signup.fields.ppo2_settings',
     fields: [
-      { key: 'active_ppo2', label: 'signup.fields.active_ppo2', min: 1.0, max: 1.6, step: 0.01, unit: 'bar', decimals: 2 },
-      { key: 'deco_ppo2', label: 'signup.fields.deco_ppo2', min: 1.2, max: 1.6, step: 0.01, unit: 'bar', decimals: 2 },
+      field('active_ppo2', 'signup.fields.active_ppo2'),
+      field('deco_ppo2', 'signup.fields.deco_ppo2'),
     ],
   },
   {
     title: 'signup.fields.speeds',
     fields: [
-      { key: 'descent_speed', label: 'signup.fields.descent_speed', min: 5, max: 30, step: 1, unit: 'm/min', decimals: 0 },
-      { key: 'ascent_speed', label: 'signup.fields.ascent_speed', min: 3, max: 18, step: 1, unit: 'm/min', decimals: 0 },
-      {
-        key: 'ascent_speed_between_deco_stops',
-        label: 'signup.fields.ascent_speed_deco',
-        min: 1,
-        max: 9,
-        step: 1,
-        unit: 'm/min',
-        decimals: 0,
-      },
+      field('descent_speed', 'signup.fields.descent_speed'),
+      field('ascent_speed', 'signup.fields.ascent_speed'),
+      field('ascent_speed_between_deco_stops', 'signup.fields.ascent_speed_deco'),
     ],
   },
   {
     title: 'signup.fields.deco_settings',
     fields: [
-      { key: 'last_stop_depth', label: 'signup.fields.last_stop_depth', min: 3, max: 6, step: 1, unit: 'm', decimals: 0 },
-      { key: 'deco_stops_distance', label: 'signup.fields.deco_stops_distance', min: 3, max: 6, step: 1, unit: 'm', decimals: 0 },
-      { key: 'gas_switch_duration', label: 'signup.fields.gas_switch_duration', min: 0, max: 5, step: 1, unit: 'min', decimals: 0 },
+      field('last_stop_depth', 'signup.fields.last_stop_depth'),
+      field('deco_stops_distance', 'signup.fields.deco_stops_distance'),
+      field('gas_switch_duration', 'signup.fields.gas_switch_duration'),
     ],
   },
 ];
@@ -132,12 +113,10 @@ export function customisedProfile(form: PlannerDefaultsForm): DiverProfileWire {
 }
 
 /** The two gas-switch strategies exclude each other: turning one on turns the other off. */
-export function withFlag(flags: PlannerDefaultsForm['flags'], key: FlagSetting, on: boolean): PlannerDefaultsForm['flags'] {
-  const next = { ...flags, [key]: on };
-  if (on && key === 'switch_deco_gas_on_mod' && next.switch_deco_gas_at_first_stop) next.switch_deco_gas_at_first_stop = false;
-  if (on && key === 'switch_deco_gas_at_first_stop' && next.switch_deco_gas_on_mod) next.switch_deco_gas_on_mod = false;
-  return next;
-}
+export const withFlag = (flags: PlannerDefaultsForm['flags'], key: FlagSetting, on: boolean) => withSettingFlag(flags, key, on);
+
+/** A switch the diver left alone shows the position the stored profile will have. */
+export const flagShown = (flags: PlannerDefaultsForm['flags'], key: FlagSetting) => flags[key] ?? DEFAULT_FLAGS[key];
 
 /** The sign-up language: the stored choice, else the interface's, as one of the six the service knows. */
 export function signupLanguage(stored: string | null, current: string | undefined): string {

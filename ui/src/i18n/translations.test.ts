@@ -49,7 +49,8 @@ function usedKeys(): Map<string, string> {
   const literal = /(['"`])([A-Za-z_][\w]*(?:\.[\w]+)+)\1/g;
   const tCall = /\bt\(\s*(['"`])([^'"`]+)\1/g;
   for (const file of sourceFiles(srcDir)) {
-    const text = readFileSync(file, 'utf8');
+    // Comments may name record fields in dotted form (`diverProfile.gfLow`); only code counts.
+    const text = readFileSync(file, 'utf8').replace(/\/\*[\s\S]*?\*\//g, '').replace(/^\s*\/\/.*$/gm, '');
     // Keys built at run time (`group.${name}`) are listed in the tables by their authors.
     for (const m of text.matchAll(tCall)) if (!m[2].includes('${')) used.set(m[2], file);
     for (const m of text.matchAll(literal)) if (groups.has(m[2].split('.')[0])) used.set(m[2], file);

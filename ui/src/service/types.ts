@@ -41,3 +41,32 @@ export interface CropRect {
 /** Records whose fields other parts of the interface own; the client passes them as received. */
 export type ServiceRecord = Record<string, unknown>;
 export type Id = number | string;
+
+/** A saved tank configuration (all units metric). */
+export interface SavedTank {
+  id: number;
+  name: string;
+  folder_id: number | null;
+  /** Percent. */
+  o2: number;
+  /** Percent. */
+  he: number;
+  is_bottom_gas: boolean;
+  is_deco_gas: boolean;
+  tank_count: number;
+  /** Litres per cylinder. */
+  volume: number;
+  /** Bar. */
+  start_pressure: number;
+  /** Bar. */
+  reserve_pressure: number;
+}
+
+/** The fields a tank is created or fully updated with. */
+export type SavedTankFields = Omit<SavedTank, 'id'>;
+
+/** A folder of saved tanks (one level). */
+export interface TankFolder {
+  id: number;
+  name: string;
+}

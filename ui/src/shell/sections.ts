@@ -6,9 +6,9 @@ const placeholder = () => import('./section-placeholder');
 
 /** The view shown inside the shell for each section path; each is its own chunk. */
 export const SECTION_VIEWS: Record<SectionPath, LazyExoticComponent<ComponentType>> = {
-  '/dashboard': lazyView(placeholder),
+  '/dashboard': lazyView(() => import('./dashboard-view'), { needsEngine: true }),
   '/settings': lazyView(placeholder),
-  '/diver-profile': lazyView(placeholder),
+  '/diver-profile': lazyView(() => import('../account/diver-profile/diver-profile-view'), { needsEngine: true }),
   '/conversions': lazyView(placeholder, { needsEngine: true }),
   '/mod-calculator': lazyView(placeholder, { needsEngine: true }),
   '/gradient-factors': lazyView(() => import('../tools/gradient-factors/gradient-factors-view'), { needsEngine: true }),

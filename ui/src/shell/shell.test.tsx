@@ -15,9 +15,10 @@ const heading = async () => (await screen.findByRole('heading', { level: 1 })).t
 
 describe('signed-in shell', () => {
   it.each([
-    { path: '/dashboard', admin: false, title: 'Dashboard', notFound: false },
+    { path: '/dashboard', admin: false, title: 'Dashboard', notFound: false, content: 'Saved Tanks' },
     { path: '/settings', admin: false, title: 'Account', notFound: false },
-    { path: '/diver-profile', admin: false, title: 'Diver Profile', notFound: false },
+    // No service answers here: the profile view says so instead of showing the form.
+    { path: '/diver-profile', admin: false, title: 'Diver Profile', notFound: false, content: 'Failed to load diver profile' },
     { path: '/rock-bottom', admin: false, title: 'Rock Bottom', notFound: false, content: 'Minimum Gas Reserve' },
     { path: '/dashboard/unknown', admin: false, title: 'Dashboard', notFound: true },
     { path: '/admin', admin: true, title: 'Dashboard', notFound: true },

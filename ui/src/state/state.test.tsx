@@ -5,6 +5,10 @@ import { applyTheme, themeFromEntry } from './theme';
 import { MeasurementProvider, useMeasurement } from './measurement-context';
 import { SessionContext } from '../account/session-context';
 import { testSession } from '../test/render';
+import { I18nextProvider } from 'react-i18next';
+import { changeLanguage, i18n, initI18n } from '../i18n';
+import { ThemeProvider } from './theme-context';
+import { ThemeSwitcher } from './theme-switcher';
 
 describe('start-up clean-up', () => {
   it('removes every entry outside the keep-list', () => {
@@ -95,5 +99,26 @@ describe('measurement context', () => {
     expect(value()).toBe('metric/bar/true');
     await act(async () => {});
     expect(value()).toBe(expected);
+  });
+});
+
+describe('theme switcher label', () => {
+  it.each(['fr', 'de', 'it', 'es', 'ru', 'pl'] as const)('is read out in %s', async (language) => {
+    await initI18n(null, ['en']);
+    await changeLanguage(language);
+    try {
+      render(
+        <I18nextProvider i18n={i18n}>
+          <ThemeProvider>
+            <ThemeSwitcher />
+          </ThemeProvider>
+        </I18nextProvider>,
+      );
+      const expected = i18n.t('shell.switchToLight');
+      expect(expected).not.toBe('Switch to light mode');
+      expect(screen.getByRole('button', { name: expected })).toBeTruthy();
+    } finally {
+      await changeLanguage('en');
+    }
   });
 });
