@@ -75,20 +75,32 @@ describe('diver profile', () => {
     expect(await field(page, 'GF High (%)').inputValue()).toBe('80');
     expect(await page.getByRole('radio', { name: /Imperial/ }).getAttribute('aria-checked')).toBe('true');
 
-    // Saved and clean: leaving asks nothing.
-    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Dashboard' }).click();
-    await region(page, 'Saved Tanks').waitFor();
+    // Saved and clean: leaving asks nothing, and the planner now enters pressures in psi.
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Dive Planner' }).click();
+    await page.getByRole('button', { name: 'Add Bottom Gas' }).click();
+    const tank = page.getByRole('dialog');
+    expect(await tank.getByLabel('Pressure (psi)').inputValue()).toBe('2901');
     await context.close();
+
+    // A fresh start reads the measurement system from the profile again.
+    const again = await openSignedIn(browser, service, diver, '/dive-planner');
+    await again.page.getByRole('button', { name: 'Add Bottom Gas' }).click();
+    await again.page.getByRole('dialog').getByLabel('Pressure (psi)').waitFor();
+    await again.context.close();
   });
 
-  it('leaving without saving drops the edits; another diver keeps the defaults', async () => {
+  it('leaving without saving drops the edits and keeps the app metric', async () => {
     const diver = await newAccount(service, 'leaver');
     const { context, page } = await openSignedIn(browser, service, diver, '/diver-profile');
     await field(page, 'GF High (%)').fill('90');
+    await page.getByRole('radio', { name: /Imperial/ }).click();
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Rock Bottom' }).click();
     await page.getByRole('dialog', { name: 'Unsaved Changes' }).getByRole('button', { name: 'Leave Without Saving' }).click();
     await page.getByRole('heading', { level: 1, name: 'Rock Bottom' }).waitFor();
     expect((await api<{ gf_high: number }>(service, 'GET', '/auth/profile/diver', { token: diver.token })).body.gf_high).toBe(70);
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Dive Planner' }).click();
+    await page.getByRole('button', { name: 'Add Bottom Gas' }).click();
+    expect(await page.getByRole('dialog').getByLabel('Pressure (bar)').inputValue()).toBe('200');
     await context.close();
   });
 });
