@@ -19,6 +19,8 @@ constexpr const char* kUsage =
     "  halvora-server [--listen HOST:PORT] [--data DIR] [--database URL] [--smtp URL]\n"
     "                 [--mail-from ADDRESS] [--ui DIR] [--allow-origin ORIGIN]...\n"
     "                 [--public-url URL] [--threads N] [--db-pool N] [--limit NAME=MAX/SECONDS]...\n"
+    "                 [--header-timeout S] [--body-timeout S] [--password-hashes N]\n"
+    "                 [--trusted-proxy ADDRESS]...\n"
     "  halvora-server admin grant EMAIL (--data DIR | --database URL)\n"
     "\n"
     "  --listen        address to serve on (default 127.0.0.1:8470; port 0 picks a free one)\n"
@@ -32,7 +34,13 @@ constexpr const char* kUsage =
     "  --threads N     request workers (default 96)\n"
     "  --db-pool N     PostgreSQL connections of this process (default 32)\n"
     "  --limit         change a brute-force limit; NAME is one of login-email, login-ip,\n"
-    "                  signup-ip, code-email, code-ip, resend-email, resend-ip\n";
+    "                  signup-ip, code-email, code-ip, resend-email, resend-ip, avatar-user\n"
+    "  --header-timeout S  seconds a client has to send a request's headers (default 10)\n"
+    "  --body-timeout S    seconds a client has to send a request's body (default 60)\n"
+    "  --password-hashes N password hashes computed at once (default 4, 64 MiB each);\n"
+    "                  more wait in a short queue, beyond it the answer is 503\n"
+    "  --trusted-proxy ADDRESS  peer (a proxy in front) whose X-Real-IP header names\n"
+    "                  the caller, for the per-address limits (repeatable)\n";
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -41,6 +49,10 @@ struct Options {
   std::vector<std::string> origins;
   int threads = 96;
   int db_pool = 32;
+  int header_timeout = 10;
+  int body_timeout = 60;
+  int password_hashes = 4;
+  std::vector<std::string> proxies;
   std::vector<std::string> positional;
   halvora::service::RateLimits limits;
 };
@@ -75,6 +87,7 @@ void set_limit(halvora::service::RateLimits& l, const std::string& setting) {
   else if (name == "code-ip") l.code_check_per_ip = value;
   else if (name == "resend-email") l.resend_per_email = value;
   else if (name == "resend-ip") l.resend_per_ip = value;
+  else if (name == "avatar-user") l.avatar_per_user = value;
   else usage_error("unknown limit " + name);
 }
 
@@ -108,6 +121,10 @@ Options parse(int argc, char** argv) {
     else if (a == "--threads") o.threads = parse_int(value(), "thread count", 1, 1024);
     else if (a == "--db-pool") o.db_pool = parse_int(value(), "pool size", 1, 1000);
     else if (a == "--limit") set_limit(o.limits, value());
+    else if (a == "--header-timeout") o.header_timeout = parse_int(value(), "header timeout", 1, 3600);
+    else if (a == "--body-timeout") o.body_timeout = parse_int(value(), "body timeout", 1, 3600);
+    else if (a == "--password-hashes") o.password_hashes = parse_int(value(), "password hash count", 1, 256);
+    else if (a == "--trusted-proxy") o.proxies.push_back(value());
     else if (!a.empty() && a[0] == '-') usage_error("unknown option " + a);
     else o.positional.push_back(a);
   }
@@ -171,6 +188,9 @@ int main(int argc, char** argv) {
     http.ui_dir = o.ui;
     http.allow_origins = o.origins;
     http.threads = o.threads;
+    http.header_timeout = o.header_timeout;
+    http.body_timeout = o.body_timeout;
+    http.trusted_proxies = o.proxies;
 
     halvora::service::ServiceConfig config;
     std::unique_ptr<halvora::service::Service> svc;
@@ -179,6 +199,7 @@ int main(int argc, char** argv) {
     halvora::service::Service* live = nullptr;
     config.public_url = o.public_url;
     config.limits = o.limits;
+    config.password_hashes = o.password_hashes;
     svc = std::make_unique<halvora::service::Service>(*db, mailer, config);
     live = svc.get();
     ok = halvora::http::serve(*live, http, [&](int port) {

@@ -1,7 +1,11 @@
 #include "harness.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <spawn.h>
@@ -66,6 +70,97 @@ void ServerProcess::stop(int signal) {
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+void BackendTest::SetUp() {
+  if (GetParam() == "postgresql") {
+    const char* url = std::getenv("HALVORA_TEST_PG");
+    if (!url || !*url) {
+      const char* ci = std::getenv("CI");
+      if (ci && std::string(ci) == "true")
+        FAIL() << "HALVORA_TEST_PG is not set: the PostgreSQL cases need a server (scripts/test.sh starts one)";
+      GTEST_SKIP() << "HALVORA_TEST_PG is not set";
+    }
+  }
+  env = std::make_unique<Deployment>(GetParam());
+  env->start(extra_args());
+}
+
+long ServerProcess::peak_memory_mib() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+RawConnection::RawConnection(int port) {
+  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return fd_ >= 0;
+}
+
+namespace {
+// Reads what is available within the time left; false at end of stream.
+bool read_some(int fd, std::string& out, std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+  char buf[65536];
+  ssize_t n = recv(fd, buf, sizeof buf, 0);
+  if (n <= 0) return false;
+  out.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+}  // namespace
+
+std::string RawConnection::receive(double seconds) {
+  std::string out;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (fd_ >= 0 && read_some(fd_, out, std::chrono::time_point_cast<std::chrono::steady_clock::duration>(until))) {
+  }
+  return out;
+}
+
+std::string RawConnection::receive_head(double seconds) {
+  std::string out;
+  const auto until = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds));
+  while (fd_ >= 0 && out.find("\r\n\r\n") == std::string::npos && read_some(fd_, out, until)) {
+  }
+  return out;
+}
+
+std::string round_trip(int port, const std::string& bytes, double seconds) {
+  RawConnection c(port);
+  c.send(bytes);
+  return c.receive(seconds);
+}
+
+int status_of(const std::string& text) {
+  if (text.rfind("HTTP/1.", 0) != 0 || text.size() < 12) return -1;
+  return std::atoi(text.c_str() + 9);
 }
 
 namespace {
@@ -208,6 +303,8 @@ Reply to_reply(const httplib::Result& r) {
 Reply Deployment::call(const std::string& method, const std::string& path, const std::string& token,
                        const std::optional<Json>& body, const httplib::Headers& extra) const {
   httplib::Client cli("127.0.0.1", port());
+  // Calls may queue behind password hashes on a busy machine.
+  cli.set_read_timeout(30);
   httplib::Headers h = extra;
   if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
   const std::string text = body ? body->dump() : std::string{};
@@ -278,6 +375,23 @@ std::string png_picture(int w, int h) {
   void* buf = nullptr;
   size_t len = 0;
   vips_pngsave_buffer(img, &buf, &len, nullptr);
+  std::string out(static_cast<const char*>(buf), len);
+  g_free(buf);
+  g_object_unref(img);
+  g_object_unref(black);
+  return out;
+}
+
+std::string webp_picture(int w, int h) {
+  static const bool started = VIPS_INIT("halvora-server-tests") == 0;
+  EXPECT_TRUE(started);
+  VipsImage* black = nullptr;
+  VipsImage* img = nullptr;
+  vips_black(&black, w, h, "bands", 3, nullptr);
+  vips_linear1(black, &img, 1.0, 90.0, nullptr);
+  void* buf = nullptr;
+  size_t len = 0;
+  vips_webpsave_buffer(img, &buf, &len, "Q", 10, "effort", 0, nullptr);
   std::string out(static_cast<const char*>(buf), len);
   g_free(buf);
   g_object_unref(img);

@@ -2,6 +2,7 @@
 // own SQLite folder or PostgreSQL database, and a small JSON client.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/types.h>
 
@@ -32,6 +33,9 @@ public:
   // SIGTERM (clean stop) or SIGKILL (crash).
   void stop(int signal = 15);
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  // Peak resident memory of the process so far, in MiB (VmHWM).
+  long peak_memory_mib() const;
 
 private:
   pid_t pid_ = -1;
@@ -53,6 +57,7 @@ public:
   ServerProcess& start(std::vector<std::string> extra = {});
   void restart(int signal);
   int port() const { return server_.port(); }
+  const ServerProcess& server() const { return server_; }
   const std::string& dir() const { return dir_; }
   // Runs one statement directly on this deployment's database (to age
   // sessions and codes past their expiry).
@@ -88,8 +93,44 @@ private:
   std::vector<std::string> extra_;
 };
 
+// A plain TCP connection for requests a well-behaved client would not send.
+class RawConnection {
+public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool open() const { return fd_ >= 0; }
+  // False once the peer has closed or reset the connection.
+  bool send(const std::string& bytes);
+  // Everything the peer sends until it closes or `seconds` pass.
+  std::string receive(double seconds);
+  // Reads until at least one complete answer head has arrived (or `seconds`).
+  std::string receive_head(double seconds);
+
+private:
+  int fd_ = -1;
+};
+
+// Sends `bytes` on a new connection and returns what comes back until the
+// peer closes or `seconds` pass.
+std::string round_trip(int port, const std::string& bytes, double seconds = 5);
+// Status code of the first answer in `text`, -1 for none.
+int status_of(const std::string& text);
+
+// One deployment per test, on the backend named by the parameter
+// ("sqlite" or "postgresql"); `extra_args` adds server options.
+class BackendTest : public ::testing::TestWithParam<std::string> {
+protected:
+  void SetUp() override;
+  virtual std::vector<std::string> extra_args() { return {}; }
+  std::unique_ptr<Deployment> env;
+};
+
 // A small PNG picture of `w` × `h` pixels.
 std::string png_picture(int w, int h);
+// A WebP picture of `w` × `h` pixels (small on disk, large once decoded).
+std::string webp_picture(int w, int h);
 // A valid stored plan as the planner sends it.
 Json stored_plan(const std::string& name = "Blue Hole 40m");
 

@@ -16,25 +16,7 @@
 namespace halvora::test {
 namespace {
 
-class Service : public ::testing::TestWithParam<std::string> {
-protected:
-  void SetUp() override {
-    if (GetParam() == "postgresql") {
-      const char* url = std::getenv("HALVORA_TEST_PG");
-      if (!url || !*url) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-          FAIL() << "HALVORA_TEST_PG is not set: the PostgreSQL cases need a server (scripts/test.sh starts one)";
-        GTEST_SKIP() << "HALVORA_TEST_PG is not set";
-      }
-    }
-    env = std::make_unique<Deployment>(GetParam());
-    env->start(extra_args());
-  }
-  virtual std::vector<std::string> extra_args() { return {}; }
-
-  std::unique_ptr<Deployment> env;
-};
+using Service = BackendTest;
 
 std::string token_of(const Json& session) { return session.at("token").get<std::string>(); }
 

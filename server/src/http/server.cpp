@@ -1,12 +1,11 @@
 #include "http/server.hpp"
 
-#include <httplib.h>
-#include <signal.h>
-
-#include <filesystem>
+#include <cmath>
 #include <iostream>
-#include <thread>
 
+#include "http/files.hpp"
+#include "http/listener.hpp"
+#include "http/parse.hpp"
 #include "service/validate.hpp"
 
 namespace halvora::http {
@@ -18,18 +17,18 @@ using service::Json;
 using service::Service;
 using store::q::FolderKind;
 
-void send_json(httplib::Response& res, const Json& body, int status = 200) {
+void send_json(Response& res, const Json& body, int status = 200) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
 }
 
-void send_error(httplib::Response& res, int status, const std::string& detail) {
+void send_error(Response& res, int status, const std::string& detail) {
   send_json(res, Json{{"detail", detail}}, status);
 }
 
 // The one place where failures become answers.
 template <class F>
-void guarded(httplib::Response& res, F&& work) {
+void guarded(Response& res, F&& work) {
   try {
     work();
   } catch (const ApiError& e) {
@@ -43,7 +42,7 @@ void guarded(httplib::Response& res, F&& work) {
   }
 }
 
-store::Id path_id(const httplib::Request& req, std::size_t index = 1) {
+store::Id path_id(const Request& req, std::size_t index = 1) {
   try {
     return std::stoll(req.matches[index].str());
   } catch (...) {
@@ -51,9 +50,9 @@ store::Id path_id(const httplib::Request& req, std::size_t index = 1) {
   }
 }
 
-std::int64_t page_of(const httplib::Request& req) {
+std::int64_t page_of(const Request& req) {
   if (!req.has_param("page")) return 1;
-  const std::string text = req.get_param_value("page");
+  const std::string text = req.param("page");
   std::int64_t page = 0;
   try {
     std::size_t used = 0;
@@ -66,12 +65,12 @@ std::int64_t page_of(const httplib::Request& req) {
   return page;
 }
 
-std::string form_field(const httplib::Request& req, const char* name) {
-  return req.has_file(name) ? req.get_file_value(name).content : std::string{};
+std::string form_field(const Request& req, const char* name) {
+  return req.file(name);
 }
 
 // The four crop fields come together or not at all, as whole numbers.
-std::optional<service::Crop> crop_of(const httplib::Request& req) {
+std::optional<service::Crop> crop_of(const Request& req) {
   const char* names[] = {"crop_x", "crop_y", "crop_width", "crop_height"};
   int present = 0;
   for (const char* n : names) present += req.has_file(n) ? 1 : 0;
@@ -92,92 +91,98 @@ std::optional<service::Crop> crop_of(const httplib::Request& req) {
   return service::Crop{v[0], v[1], v[2], v[3]};
 }
 
-std::string mime_of(const std::filesystem::path& p) {
-  const std::string ext = p.extension().string();
-  if (ext == ".html") return "text/html; charset=utf-8";
-  return "application/octet-stream";
+
+// Routes by method and a pattern over the whole decoded path; GET routes
+// also answer HEAD.
+class Router {
+public:
+  using Fn = std::function<void(const Request&, Response&)>;
+  void add(const char* method, const std::string& pattern, Fn fn) {
+    routes_.push_back({method, std::regex(pattern), std::move(fn)});
+  }
+  bool route(Request& req, Response& res) const {
+    const std::string method = req.method == "HEAD" ? "GET" : req.method;
+    for (const auto& r : routes_)
+      if (r.method == method && std::regex_match(req.path, req.matches, r.pattern)) {
+        r.fn(req, res);
+        return true;
+      }
+    return false;
+  }
+
+private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    Fn fn;
+  };
+  std::vector<Route> routes_;
+};
+
+const char* refusal_detail(int status) {
+  switch (status) {
+    case 400: return "bad_request";
+    case 404: return "not_found";
+    case 408: return "request_timeout";
+    case 413: return "payload_too_large";
+    case 431: return "request_header_too_large";
+    case 500: return "internal_error";
+    default: return "error";
+  }
+}
+
+// The caller's address: the peer, or the address a trusted proxy in front
+// names in X-Real-IP.
+std::string client_address(const Request& req, const std::vector<std::string>& proxies) {
+  if (std::find(proxies.begin(), proxies.end(), req.remote_addr) == proxies.end()) return req.remote_addr;
+  const std::string named = req.header("X-Real-IP");
+  if (named.empty() || named.size() > 45) return req.remote_addr;
+  for (unsigned char ch : named)
+    if (!std::isxdigit(ch) && ch != '.' && ch != ':') return req.remote_addr;
+  return named;
 }
 
 }  // namespace
 
 bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)>& on_ready) {
-  httplib::Server server;
-  const int threads = config.threads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  // Reuse the address after a restart, but never share the port with a
-  // second listener (the library's default sets SO_REUSEPORT, which would
-  // split requests between two servers silently).
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
-  });
-  server.set_keep_alive_max_count(100000);
-  server.set_payload_max_length(service::kMaxAvatarBytes);
-  server.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
-  server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-  server.set_file_extension_and_mimetype_mapping("webp", "image/webp");
-
-  const auto origins = config.allow_origins;
-  server.set_pre_routing_handler([origins](const httplib::Request& req, httplib::Response& res) {
-    res.set_header("X-Content-Type-Options", "nosniff");
-    const std::string origin = req.get_header_value("Origin");
-    if (!origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end()) {
-      res.set_header("Access-Control-Allow-Origin", origin);
-      res.set_header("Vary", "Origin");
-      res.set_header("Access-Control-Expose-Headers", "Retry-After");
-      if (req.method == "OPTIONS") {
-        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, X-App-Platform");
-        res.set_header("Access-Control-Max-Age", "600");
-      }
+  std::optional<StaticFiles> files;
+  if (!config.ui_dir.empty()) {
+    files.emplace(config.ui_dir);
+    if (!files->found()) {
+      std::cerr << "interface folder not found: " << config.ui_dir << std::endl;
+      return false;
     }
-    if (req.method == "OPTIONS") {
-      res.status = 204;
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  }
 
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    switch (res.status) {
-      case 413: send_error(res, 413, "payload_too_large"); break;
-      case 404: send_error(res, 404, "not_found"); break;
-      case 400: send_error(res, 400, "bad_request"); break;
-      default: send_error(res, res.status, "error"); break;
-    }
-  });
-
-  // --- route helpers
-  using Req = const httplib::Request&;
-  using Res = httplib::Response&;
+  Router router;
+  using Req = const Request&;
+  using Res = Response&;
   auto open = [](auto fn) {
-    return [fn](Req req, Res res) { guarded(res, [&] { fn(req, res); }); };
+    return [fn](Req req, Res res) { fn(req, res); };
   };
+  const auto proxies = config.trusted_proxies;
   auto authed = [&svc](auto fn) {
     return [&svc, fn](Req req, Res res) {
-      guarded(res, [&] {
-        auto caller = svc.authenticate(req.get_header_value("Authorization"));
-        if (!caller) throw ApiError(401, "not_authenticated");
-        fn(*caller, req, res);
-      });
+      auto caller = svc.authenticate(req.header("Authorization"));
+      if (!caller) throw ApiError(401, "not_authenticated");
+      fn(*caller, req, res);
     };
   };
   auto body = [](Req req) { return service::parse_object(req.body); };
-  auto ip = [](Req req) { return req.remote_addr; };
+  auto ip = [proxies](Req req) { return client_address(req, proxies); };
 
-  server.Get("/api/health", open([](Req, Res res) { send_json(res, Json{{"status", "ok"}}); }));
+  router.add("GET", "/api/health", open([](Req, Res res) { send_json(res, Json{{"status", "ok"}}); }));
 
   // --- authentication
-  server.Post("/api/auth/signup", open([&](Req req, Res res) {
+  router.add("POST", "/api/auth/signup", open([&](Req req, Res res) {
     service::SignupForm form;
-    if (req.is_multipart_form_data()) {
+    if (req.is_multipart()) {
       form.email = form_field(req, "email");
       form.name = form_field(req, "name");
       form.password = form_field(req, "password");
       form.language = form_field(req, "language");
       if (req.has_file("avatar")) {
-        form.avatar = req.get_file_value("avatar").content;
+        form.avatar = req.file("avatar");
         form.crop = crop_of(req);
       }
     } else {
@@ -192,48 +197,48 @@ bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)
     if (form.password.empty()) throw ApiError(422, "missing_password");
     send_json(res, svc.signup(form, ip(req)), 201);
   }));
-  server.Post("/api/auth/verify-email", open([&](Req req, Res res) { send_json(res, svc.verify_email(body(req), ip(req))); }));
-  server.Post("/api/auth/resend-verification",
+  router.add("POST", "/api/auth/verify-email", open([&](Req req, Res res) { send_json(res, svc.verify_email(body(req), ip(req))); }));
+  router.add("POST", "/api/auth/resend-verification",
               open([&](Req req, Res res) { send_json(res, svc.resend_verification(body(req), ip(req))); }));
-  server.Post("/api/auth/forgot-password",
+  router.add("POST", "/api/auth/forgot-password",
               open([&](Req req, Res res) { send_json(res, svc.forgot_password(body(req), ip(req))); }));
-  server.Post("/api/auth/reset-password",
+  router.add("POST", "/api/auth/reset-password",
               open([&](Req req, Res res) { send_json(res, svc.reset_password(body(req), ip(req))); }));
-  server.Post("/api/auth/login", open([&](Req req, Res res) { send_json(res, svc.login(body(req), ip(req))); }));
-  server.Post("/api/auth/refresh", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.refresh(c)); }));
-  server.Post("/api/auth/logout", authed([&](const Caller& c, Req, Res res) {
+  router.add("POST", "/api/auth/login", open([&](Req req, Res res) { send_json(res, svc.login(body(req), ip(req))); }));
+  router.add("POST", "/api/auth/refresh", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.refresh(c)); }));
+  router.add("POST", "/api/auth/logout", authed([&](const Caller& c, Req, Res res) {
     svc.logout(c);
     res.status = 204;
   }));
-  server.Get("/api/auth/me", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.me(c)); }));
-  server.Post("/api/auth/accept-responsibility",
+  router.add("GET", "/api/auth/me", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.me(c)); }));
+  router.add("POST", "/api/auth/accept-responsibility",
               authed([&](const Caller& c, Req, Res res) { send_json(res, svc.accept_responsibility(c)); }));
 
   // --- account
-  server.Put("/api/auth/profile/update",
+  router.add("PUT", "/api/auth/profile/update",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.update_name(c, body(req))); }));
-  server.Put("/api/auth/profile/password",
+  router.add("PUT", "/api/auth/profile/password",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.change_password(c, body(req))); }));
-  server.Put("/api/auth/profile/avatar", authed([&](const Caller& c, Req req, Res res) {
-    if (!req.is_multipart_form_data() || !req.has_file("avatar")) throw ApiError(422, "missing_avatar");
-    send_json(res, svc.update_avatar(c, req.get_file_value("avatar").content, crop_of(req)));
+  router.add("PUT", "/api/auth/profile/avatar", authed([&](const Caller& c, Req req, Res res) {
+    if (!req.is_multipart() || !req.has_file("avatar")) throw ApiError(422, "missing_avatar");
+    send_json(res, svc.update_avatar(c, req.file("avatar"), crop_of(req)));
   }));
-  server.Post("/api/auth/profile/email/request-change", authed([&](const Caller& c, Req req, Res res) {
+  router.add("POST", "/api/auth/profile/email/request-change", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.request_email_change(c, body(req), ip(req)));
   }));
-  server.Post("/api/auth/profile/email/confirm-change", authed([&](const Caller& c, Req req, Res res) {
+  router.add("POST", "/api/auth/profile/email/confirm-change", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.confirm_email_change(c, body(req), ip(req)));
   }));
-  server.Post("/api/auth/delete-account",
+  router.add("POST", "/api/auth/delete-account",
               authed([&](const Caller& c, Req, Res res) { send_json(res, svc.delete_account(c)); }));
-  server.Put("/api/auth/profile/language",
+  router.add("PUT", "/api/auth/profile/language",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.set_language(c, body(req))); }));
-  server.Get("/api/auth/profile/diver",
+  router.add("GET", "/api/auth/profile/diver",
              authed([&](const Caller& c, Req, Res res) { send_json(res, svc.diver_profile(c)); }));
-  server.Put("/api/auth/profile/diver", authed([&](const Caller& c, Req req, Res res) {
+  router.add("PUT", "/api/auth/profile/diver", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.update_diver_profile(c, body(req)));
   }));
-  server.Get(R"(/api/avatars/([A-Za-z0-9_-]{1,64})/(small|medium|large)\.jpg)", open([&](Req req, Res res) {
+  router.add("GET", R"(/api/avatars/([A-Za-z0-9_-]{1,64})/(small|medium|large)\.jpg)", open([&](Req req, Res res) {
     auto image = svc.avatar_image(req.matches[1].str(), req.matches[2].str());
     if (!image) throw ApiError(404, "not_found");
     // A new picture gets a new key, so a stored one never changes.
@@ -243,15 +248,15 @@ bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)
 
   // --- folders of plans and of tanks
   auto folder_routes = [&](const std::string& path, FolderKind kind) {
-    server.Get(path, authed([&svc, kind](const Caller& c, Req, Res res) { send_json(res, svc.list_folders(c, kind)); }));
-    server.Post(path, authed([&svc, kind](const Caller& c, Req req, Res res) {
+    router.add("GET", path, authed([&svc, kind](const Caller& c, Req, Res res) { send_json(res, svc.list_folders(c, kind)); }));
+    router.add("POST", path, authed([&svc, kind](const Caller& c, Req req, Res res) {
       send_json(res, svc.create_folder(c, kind, service::parse_object(req.body)), 201);
     }));
     const std::string item = path + R"(/(\d{1,18}))";
-    server.Put(item, authed([&svc, kind](const Caller& c, Req req, Res res) {
+    router.add("PUT", item, authed([&svc, kind](const Caller& c, Req req, Res res) {
       send_json(res, svc.rename_folder(c, kind, path_id(req), service::parse_object(req.body)));
     }));
-    server.Delete(item, authed([&svc, kind](const Caller& c, Req req, Res res) {
+    router.add("DELETE", item, authed([&svc, kind](const Caller& c, Req req, Res res) {
       svc.delete_folder(c, kind, path_id(req));
       res.status = 204;
     }));
@@ -260,110 +265,120 @@ bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)
   folder_routes("/api/saved-tank-folders", FolderKind::tank);
 
   // --- saved tanks
-  server.Get("/api/saved-tanks", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.list_tanks(c)); }));
-  server.Post("/api/saved-tanks",
+  router.add("GET", "/api/saved-tanks", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.list_tanks(c)); }));
+  router.add("POST", "/api/saved-tanks",
               authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.create_tank(c, body(req)), 201); }));
-  server.Get(R"(/api/saved-tanks/(\d{1,18}))",
+  router.add("GET", R"(/api/saved-tanks/(\d{1,18}))",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.get_tank(c, path_id(req))); }));
-  server.Put(R"(/api/saved-tanks/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
+  router.add("PUT", R"(/api/saved-tanks/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.update_tank(c, path_id(req), body(req)));
   }));
-  server.Delete(R"(/api/saved-tanks/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
+  router.add("DELETE", R"(/api/saved-tanks/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
     svc.delete_tank(c, path_id(req));
     res.status = 204;
   }));
 
   // --- dive plans
-  server.Get("/api/dive-plans", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.list_plans(c)); }));
-  server.Post("/api/dive-plans",
+  router.add("GET", "/api/dive-plans", authed([&](const Caller& c, Req, Res res) { send_json(res, svc.list_plans(c)); }));
+  router.add("POST", "/api/dive-plans",
               authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.create_plan(c, body(req)), 201); }));
-  server.Get(R"(/api/dive-plans/(\d{1,18}))",
+  router.add("GET", R"(/api/dive-plans/(\d{1,18}))",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.get_plan(c, path_id(req))); }));
-  server.Put(R"(/api/dive-plans/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
+  router.add("PUT", R"(/api/dive-plans/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.update_plan(c, path_id(req), body(req)));
   }));
-  server.Delete(R"(/api/dive-plans/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
+  router.add("DELETE", R"(/api/dive-plans/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
     svc.delete_plan(c, path_id(req));
     res.status = 204;
   }));
 
   // --- shared plans
-  server.Post("/api/shared-plans",
+  router.add("POST", "/api/shared-plans",
               authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.share_plan(c, body(req)), 201); }));
-  server.Get(R"(/api/shared-plans/([A-Za-z0-9_-]{1,100}))",
+  router.add("GET", R"(/api/shared-plans/([A-Za-z0-9_-]{1,100}))",
              open([&](Req req, Res res) { send_json(res, svc.shared_plan(req.matches[1].str())); }));
 
   // --- administration
-  server.Get("/api/admin/users", authed([&](const Caller& c, Req req, Res res) {
-    send_json(res, svc.admin_users(c, page_of(req), req.get_param_value("search")));
+  router.add("GET", "/api/admin/users", authed([&](const Caller& c, Req req, Res res) {
+    send_json(res, svc.admin_users(c, page_of(req), req.param("search")));
   }));
-  server.Get(R"(/api/admin/users/(\d{1,18}))",
+  router.add("GET", R"(/api/admin/users/(\d{1,18}))",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.admin_user(c, path_id(req))); }));
-  server.Put(R"(/api/admin/users/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
+  router.add("PUT", R"(/api/admin/users/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.admin_update_user(c, path_id(req), body(req)));
   }));
-  server.Delete(R"(/api/admin/users/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
+  router.add("DELETE", R"(/api/admin/users/(\d{1,18}))", authed([&](const Caller& c, Req req, Res res) {
     send_json(res, svc.admin_delete_user(c, path_id(req)));
   }));
-  server.Get("/api/admin/emails", authed([&](const Caller& c, Req req, Res res) {
-    store::q::EmailFilter f{req.get_param_value("email_type"), req.get_param_value("status"),
-                            req.get_param_value("search")};
+  router.add("GET", "/api/admin/emails", authed([&](const Caller& c, Req req, Res res) {
+    store::q::EmailFilter f{req.param("email_type"), req.param("status"),
+                            req.param("search")};
     send_json(res, svc.admin_emails(c, page_of(req), f));
   }));
-  server.Get(R"(/api/admin/emails/(\d{1,18}))",
+  router.add("GET", R"(/api/admin/emails/(\d{1,18}))",
              authed([&](const Caller& c, Req req, Res res) { send_json(res, svc.admin_email(c, path_id(req))); }));
 
-  // --- anything else under /api is unknown
-  auto unknown = [](Req, Res res) { send_error(res, 404, "not_found"); };
-  server.Get("/api/.*", unknown);
-  server.Post("/api/.*", unknown);
-  server.Put("/api/.*", unknown);
-  server.Delete("/api/.*", unknown);
-
-  // --- the interface: files as they are, every other path the entry document
-  if (!config.ui_dir.empty()) {
-    if (!server.set_mount_point("/", config.ui_dir)) {
-      std::cerr << "interface folder not found: " << config.ui_dir << std::endl;
-      return false;
-    }
-    const std::filesystem::path index = std::filesystem::path(config.ui_dir) / "index.html";
-    server.Get(".*", [index](Req, Res res) {
-      std::ifstream in(index, std::ios::binary);
-      if (!in) {
-        send_error(res, 404, "not_found");
-        return;
+  const auto origins = config.allow_origins;
+  const std::string page_policy = config.page_policy;
+  auto handle = [&, origins, page_policy](Request& req) {
+    Response res;
+    const bool api = req.path.rfind("/api/", 0) == 0 || req.path == "/api";
+    const std::string origin = req.header("Origin");
+    if (!origin.empty() && std::find(origins.begin(), origins.end(), origin) != origins.end()) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Vary", "Origin");
+      res.set_header("Access-Control-Expose-Headers", "Retry-After");
+      if (req.method == "OPTIONS") {
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, X-App-Platform");
+        res.set_header("Access-Control-Max-Age", "600");
       }
-      std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      res.set_header("Cache-Control", "no-cache");
-      res.set_content(html, mime_of(index));
-    });
-  }
+    }
+    if (req.method == "OPTIONS") {
+      res.status = 204;
+    } else {
+      guarded(res, [&] {
+        if (req.is_multipart()) {
+          auto parts = parse_multipart(req.body, req.header("Content-Type"));
+          if (!parts) throw ApiError(400, "bad_request");
+          for (auto& p : *parts) req.files.emplace(p.name, std::move(p));
+        }
+        if (router.route(req, res)) return;
+        const bool readable = req.method == "GET" || req.method == "HEAD";
+        if (api || !files || !readable) throw ApiError(404, "not_found");
+        if (auto file = files->file(req)) {
+          res = std::move(*file);
+        } else {
+          res = files->entry();
+          if (res.status == 404) throw ApiError(404, "not_found");
+        }
+      });
+    }
+    // Every answer: no sniffing, no framing, no referrer. Pages get the
+    // interface's content policy; data answers may load nothing.
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("Referrer-Policy", "no-referrer");
+    const bool page = res.header("Content-Type").rfind("text/html", 0) == 0;
+    res.set_header("Content-Security-Policy",
+                   page && !page_policy.empty() ? page_policy : "default-src 'none'; frame-ancestors 'none'");
+    return res;
+  };
+  auto refusal = [](int status) {
+    Response res;
+    send_error(res, status, refusal_detail(status));
+    res.set_header("X-Content-Type-Options", "nosniff");
+    return res;
+  };
 
-  int port = config.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(config.host);
-    if (port < 0) return false;
-  } else if (!server.bind_to_port(config.host, port)) {
-    return false;
-  }
-
-  // Stop cleanly on SIGINT/SIGTERM: the signals are blocked in every
-  // thread and taken by one waiter.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread waiter([&server, set] {
-    int sig = 0;
-    sigwait(&set, &sig);
-    server.stop();
-  });
-  waiter.detach();
-
-  on_ready(port);
-  server.listen_after_bind();
-  return true;
+  ListenConfig listen;
+  listen.host = config.host;
+  listen.port = config.port;
+  listen.workers = config.threads;
+  listen.limits.body_bytes = service::kMaxAvatarBytes;
+  listen.limits.header_timeout = std::chrono::seconds(config.header_timeout);
+  listen.limits.body_timeout = std::chrono::seconds(config.body_timeout);
+  return listen_and_serve(listen, handle, refusal, on_ready);
 }
 
 }  // namespace halvora::http

@@ -1,6 +1,6 @@
 // HTTP face of the service: routes under /api, error mapping to
-// {"detail": code}, CORS for the listed origins, and the optional built
-// interface at /.
+// {"detail": code}, CORS for the listed origins, security headers, and the
+// optional built interface at /.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,12 @@ struct HttpConfig {
   std::string ui_dir;                      // empty: no interface served
   std::vector<std::string> allow_origins;  // exact origins allowed to call
   int threads = 96;
+  int header_timeout = 10;  // seconds for a request's head
+  int body_timeout = 60;    // seconds for its body
+  // Peers (the proxy in front) whose X-Real-IP names the caller.
+  std::vector<std::string> trusted_proxies;
+  // Content-Security-Policy of the interface's pages.
+  std::string page_policy;
 };
 
 // Binds, then calls `on_ready` with the bound port, and serves until

@@ -52,6 +52,11 @@ std::string trim(const std::string& text);
 std::string lower(const std::string& text);
 // Number of Unicode code points of UTF-8 text.
 std::size_t utf8_length(const std::string& text);
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no UTF-16 surrogates,
+// nothing above U+10FFFF.
 bool valid_utf8(const std::string& text);
+// Text that can be stored and sent back: well-formed UTF-8 without NUL
+// (which PostgreSQL cannot hold and C strings cut).
+bool valid_text(const std::string& text);
 
 }  // namespace halvora::service

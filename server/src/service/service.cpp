@@ -32,7 +32,7 @@ bool known_language(const std::string& l) {
 std::string clean_email(const std::string& raw, const char* field = "email") {
   std::string e = lower(trim(raw));
   auto at = e.find('@');
-  bool ok = valid_utf8(e) && !e.empty() && e.size() <= 254 && at != std::string::npos && at > 0 && e.find('@', at + 1) == std::string::npos;
+  bool ok = valid_text(e) && !e.empty() && e.size() <= 254 && at != std::string::npos && at > 0 && e.find('@', at + 1) == std::string::npos;
   if (ok) {
     auto dot = e.find('.', at + 2);
     ok = dot != std::string::npos && dot + 1 < e.size();
@@ -44,6 +44,7 @@ std::string clean_email(const std::string& raw, const char* field = "email") {
 }
 
 void check_password(const std::string& password) {
+  if (!valid_text(password)) throw ApiError(422, "invalid_password");
   const auto n = utf8_length(password);
   if (n < 8) throw ApiError(400, "password_too_weak");
   if (password.size() > 512) throw ApiError(400, "password_too_long");
@@ -70,8 +71,21 @@ Json page_json(Json items, std::int64_t total, std::int64_t page) {
 
 }  // namespace
 
+namespace {
+// A waiting request holds its connection but no memory; a few per slot
+// keep bursts smooth, more only lengthen every answer.
+constexpr int kQueuePerSlot = 4;
+constexpr std::chrono::milliseconds kMaxQueueWait{5000};
+// Decoding one picture costs up to about 50 MB (see avatar.cpp).
+constexpr int kPictureSlots = 2;
+}  // namespace
+
 Service::Service(store::Database& db, Mailer& mailer, ServiceConfig config)
-    : db_(db), mailer_(mailer), config_(std::move(config)) {}
+    : db_(db),
+      mailer_(mailer),
+      config_(std::move(config)),
+      hashes_(config_.password_hashes, config_.password_hashes * kQueuePerSlot, kMaxQueueWait),
+      pictures_(kPictureSlots, kPictureSlots * kQueuePerSlot, kMaxQueueWait) {}
 
 // ------------------------------------------------------------------ helpers
 
@@ -163,13 +177,13 @@ Json Service::signup(const SignupForm& form, const std::string& ip) {
   limit("signup:ip:" + ip, config_.limits.signup_per_ip);
   const std::string email = clean_email(form.email);
   const std::string name = trim(form.name);
-  if (!valid_utf8(name) || utf8_length(name) < 3 || utf8_length(name) > 100) throw ApiError(422, "invalid_name");
+  if (!valid_text(name) || utf8_length(name) < 3 || utf8_length(name) > 100) throw ApiError(422, "invalid_name");
   check_password(form.password);
   std::string language = form.language.empty() ? "en" : form.language;
   if (!known_language(language)) language = "en";
   std::optional<store::AvatarImages> avatar;
-  if (form.avatar) avatar = make_avatar(*form.avatar, form.crop);
-  const std::string hash = hash_password(form.password);
+  if (form.avatar) avatar = pictures_.run([&] { return make_avatar(*form.avatar, form.crop); });
+  const std::string hash = hashes_.run([&] { return hash_password(form.password); });
 
   store::User u;
   u.email = email;
@@ -200,7 +214,7 @@ Json Service::verify_email(const Json& body, const std::string& ip) {
   const std::string email = lower(trim(required_string(body, "email")));
   const std::string code = trim(required_string(body, "code"));
   limit("code:ip:" + ip, config_.limits.code_check_per_ip);
-  limit("code:email:" + email, config_.limits.code_check_per_email);
+  limit("code:email:" + sha256_hex(email), config_.limits.code_check_per_email);
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) throw ApiError(400, "invalid_verification_token");
   if (u->is_verified) throw ApiError(400, "email_already_verified");
@@ -219,7 +233,7 @@ Json Service::verify_email(const Json& body, const std::string& ip) {
 Json Service::resend_verification(const Json& body, const std::string& ip) {
   const std::string email = lower(trim(required_string(body, "email")));
   limit("resend:ip:" + ip, config_.limits.resend_per_ip);
-  limit("resend:email:" + email, config_.limits.resend_per_email);
+  limit("resend:email:" + sha256_hex(email), config_.limits.resend_per_email);
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) throw ApiError(404, "user_not_found");
   if (u->is_verified) throw ApiError(400, "email_already_verified");
@@ -230,7 +244,7 @@ Json Service::resend_verification(const Json& body, const std::string& ip) {
 Json Service::forgot_password(const Json& body, const std::string& ip) {
   const std::string email = lower(trim(required_string(body, "email")));
   limit("resend:ip:" + ip, config_.limits.resend_per_ip);
-  limit("resend:email:" + email, config_.limits.resend_per_email);
+  limit("resend:email:" + sha256_hex(email), config_.limits.resend_per_email);
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) throw ApiError(404, "user_not_found");
   issue_code(*u, kReset, MailKind::password_reset, u->email, std::nullopt);
@@ -243,11 +257,11 @@ Json Service::reset_password(const Json& body, const std::string& ip) {
   const std::string password = required_string(body, "new_password");
   check_password(password);
   limit("code:ip:" + ip, config_.limits.code_check_per_ip);
-  limit("code:email:" + email, config_.limits.code_check_per_email);
+  limit("code:email:" + sha256_hex(email), config_.limits.code_check_per_email);
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) throw ApiError(400, "invalid_verification_token");
   auto stored = check_code(*u, kReset, code);
-  const std::string hash = hash_password(password);
+  const std::string hash = hashes_.run([&] { return hash_password(password); });
   db_.transaction(true, [&](Connection& c) {
     if (!q::mark_code_used(c, stored.id)) throw ApiError(400, "invalid_verification_token");
     auto fresh = q::user_by_id(c, u->id);
@@ -270,13 +284,14 @@ Json Service::login(const Json& body, const std::string& ip) {
     remember = body["remember_me"].get<bool>();
   }
   limit("login:ip:" + ip, config_.limits.login_per_ip);
-  limit("login:email:" + email, config_.limits.login_per_email);
+  limit("login:email:" + sha256_hex(email), config_.limits.login_per_email);
   auto u = db_.run([&](Connection& c) { return q::user_by_email(c, email); });
   if (!u) {
-    burn_password_check(password);
+    hashes_.run([&] { burn_password_check(password); });
     throw ApiError(401, "invalid_credentials");
   }
-  if (!verify_password(u->password_hash, password)) throw ApiError(401, "invalid_credentials");
+  if (!hashes_.run([&] { return verify_password(u->password_hash, password); }))
+    throw ApiError(401, "invalid_credentials");
   if (!u->is_active) throw ApiError(403, "account_disabled");
   if (!u->is_verified) throw ApiError(403, "email_not_verified");
   return db_.transaction(true, [&](Connection& c) {
@@ -323,9 +338,10 @@ Json Service::update_name(const Caller& caller, const Json& body) {
 Json Service::change_password(const Caller& caller, const Json& body) {
   const std::string current = required_string(body, "current_password");
   const std::string next = required_string(body, "new_password");
-  if (!verify_password(caller.user.password_hash, current)) throw ApiError(400, "invalid_credentials");
+  if (!hashes_.run([&] { return verify_password(caller.user.password_hash, current); }))
+    throw ApiError(400, "invalid_credentials");
   check_password(next);
-  const std::string hash = hash_password(next);
+  const std::string hash = hashes_.run([&] { return hash_password(next); });
   db_.transaction(true, [&](Connection& c) {
     q::set_user_field(c, caller.user.id, q::UserField::password_hash, hash);
     // A new password signs the account out everywhere.
@@ -335,7 +351,8 @@ Json Service::change_password(const Caller& caller, const Json& body) {
 }
 
 Json Service::update_avatar(const Caller& caller, const std::string& bytes, const std::optional<Crop>& crop) {
-  const auto images = make_avatar(bytes, crop);
+  limit("avatar:user:" + std::to_string(caller.user.id), config_.limits.avatar_per_user);
+  const auto images = pictures_.run([&] { return make_avatar(bytes, crop); });
   store::User u = caller.user;
   u.avatar_key = random_token(18);
   db_.transaction(true, [&](Connection& c) {
@@ -357,7 +374,7 @@ std::optional<std::string> Service::avatar_image(const std::string& key, const s
 Json Service::request_email_change(const Caller& caller, const Json& body, const std::string& ip) {
   const std::string email = clean_email(required_string(body, "new_email"), "new_email");
   limit("resend:ip:" + ip, config_.limits.resend_per_ip);
-  limit("resend:email:" + caller.user.email, config_.limits.resend_per_email);
+  limit("resend:email:" + sha256_hex(caller.user.email), config_.limits.resend_per_email);
   if (email == caller.user.email) throw ApiError(422, "invalid_new_email");
   if (db_.run([&](Connection& c) { return q::user_by_email(c, email); })) throw ApiError(409, "email_already_registered");
   issue_code(caller.user, kEmailChange, MailKind::email_change, email, email);
@@ -367,7 +384,7 @@ Json Service::request_email_change(const Caller& caller, const Json& body, const
 Json Service::confirm_email_change(const Caller& caller, const Json& body, const std::string& ip) {
   const std::string code = trim(required_string(body, "code"));
   limit("code:ip:" + ip, config_.limits.code_check_per_ip);
-  limit("code:email:" + caller.user.email, config_.limits.code_check_per_email);
+  limit("code:email:" + sha256_hex(caller.user.email), config_.limits.code_check_per_email);
   auto stored = check_code(caller.user, kEmailChange, code);
   if (!stored.new_email) throw ApiError(400, "invalid_verification_token");
   try {
@@ -690,6 +707,7 @@ Json Service::admin_user_json(Connection& c, const store::User& u) const {
 
 Json Service::admin_users(const Caller& caller, std::int64_t page, const std::string& search) {
   require_admin(caller);
+  if (!valid_text(search)) throw ApiError(422, "invalid_search");
   const std::string term = lower(trim(search));
   return db_.transaction(false, [&](Connection& c) {
     Json items = Json::array();
@@ -772,6 +790,9 @@ Json email_json(const store::EmailRow& e, const std::vector<store::EmailEvent>& 
 
 Json Service::admin_emails(const Caller& caller, std::int64_t page, const store::q::EmailFilter& filter) {
   require_admin(caller);
+  if (!valid_text(filter.search)) throw ApiError(422, "invalid_search");
+  if (!valid_text(filter.email_type)) throw ApiError(422, "invalid_email_type");
+  if (!valid_text(filter.status)) throw ApiError(422, "invalid_status");
   store::q::EmailFilter f = filter;
   f.search = lower(trim(f.search));
   return db_.transaction(false, [&](Connection& c) {

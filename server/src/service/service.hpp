@@ -8,6 +8,7 @@
 
 #include "service/avatar.hpp"
 #include "service/common.hpp"
+#include "service/gate.hpp"
 #include "service/mail.hpp"
 #include "store/store.hpp"
 
@@ -19,7 +20,8 @@ struct Limit {
 };
 
 // Brute-force limits; all counters live in the database, so several
-// processes on one database share them.
+// processes on one database share them. Counters are keyed on a hash of
+// the address, never on the text the caller sent.
 struct RateLimits {
   Limit login_per_email{10, 900};
   Limit login_per_ip{100, 900};
@@ -28,11 +30,13 @@ struct RateLimits {
   Limit code_check_per_ip{50, 900};
   Limit resend_per_email{5, 3600};
   Limit resend_per_ip{20, 3600};
+  Limit avatar_per_user{20, 3600};
 };
 
 struct ServiceConfig {
   std::string public_url;  // base of avatar links, e.g. http://127.0.0.1:8470
   RateLimits limits;
+  int password_hashes = 4;  // computed at once (64 MiB each)
   std::int64_t session_seconds = 24 * 3600;             // remember_me false
   std::int64_t remembered_session_seconds = 30 * 86400;  // remember_me true
 };
@@ -135,6 +139,8 @@ private:
   store::Database& db_;
   Mailer& mailer_;
   ServiceConfig config_;
+  Gate hashes_;
+  Gate pictures_;
 };
 
 }  // namespace halvora::service

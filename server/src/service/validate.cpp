@@ -81,7 +81,7 @@ bool boolean_of(const Json& v, const std::string& path) {
 std::string string_of(const Json& v, const std::string& path, std::size_t max_length = 200) {
   if (!v.is_string()) invalid(path);
   auto s = v.get<std::string>();
-  if (utf8_length(s) > max_length) invalid(path);
+  if (!valid_text(s) || utf8_length(s) > max_length) invalid(path);
   return s;
 }
 
@@ -399,7 +399,7 @@ std::string clean_name(const Json& body, const char* field, std::size_t max_leng
   if (!body.contains(field)) missing(field);
   if (!body[field].is_string()) invalid(field);
   std::string name = trim(body[field].get<std::string>());
-  if (name.empty() || utf8_length(name) > max_length) invalid(field);
+  if (name.empty() || !valid_text(name) || utf8_length(name) > max_length) invalid(field);
   return name;
 }
 
@@ -415,7 +415,9 @@ std::optional<std::int64_t> optional_id(const Json& body, const char* field) {
 std::string required_string(const Json& body, const char* field) {
   if (!body.contains(field) || body[field].is_null()) missing(field);
   if (!body[field].is_string()) invalid(field);
-  return body[field].get<std::string>();
+  std::string text = body[field].get<std::string>();
+  if (!valid_text(text)) invalid(field);
+  return text;
 }
 
 }  // namespace halvora::service

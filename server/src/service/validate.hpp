@@ -28,7 +28,8 @@ Json clean_stored_plan(const Json& body, PlanVariant variant);
 // Name of a folder or saved tank: trimmed, 1 to 100 characters.
 std::string clean_name(const Json& body, const char* field = "name", std::size_t max_length = 100);
 
-// Accessors that answer 422 "invalid_<field>" for a wrong type.
+// Accessors that answer 422 "invalid_<field>" for a wrong type, or for
+// text that is not UTF-8 or holds a NUL.
 std::optional<std::int64_t> optional_id(const Json& body, const char* field);
 std::string required_string(const Json& body, const char* field);
 bool is_whole(double v);
