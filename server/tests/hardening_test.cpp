@@ -93,7 +93,9 @@ TEST_P(HardeningWithInterface, RangesAreBoundedOnFilesAndIgnoredOnTheApi) {
     SCOPED_TRACE(c.name);
     auto r = round_trip(port, get("/assets/app.js", "Range: " + c.range + "\r\n"));
     EXPECT_EQ(status_of(r), c.status);
-    if (c.status != 416) EXPECT_EQ(body_of(r).size(), c.length);
+    if (c.status != 416) {
+      EXPECT_EQ(body_of(r).size(), c.length);
+    }
     EXPECT_EQ(header_of(r, "Content-Range"), c.content_range);
   }
 
@@ -116,6 +118,30 @@ TEST_P(HardeningWithInterface, PathsWithNulOrDotsServeNoFileUnderAnotherType) {
     EXPECT_EQ(body_of(r).find("root:"), std::string::npos);
     EXPECT_NE(status_of(r), 500);
   }
+}
+
+// Pages carry the interface's content policy; data answers may load nothing.
+TEST_P(HardeningWithInterface, AnswersCarrySecurityHeaders) {
+  const int port = env->port();
+  auto page = round_trip(port, get("/dive-planner"));
+  const std::string policy = header_of(page, "Content-Security-Policy");
+  EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval'"), std::string::npos) << policy;
+  EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
+  EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+  EXPECT_EQ(policy.find("{{"), std::string::npos) << policy;
+  const auto script = policy.substr(policy.find("script-src"), policy.find(';', policy.find("script-src")) -
+                                                                    policy.find("script-src"));
+  EXPECT_EQ(script.find("unsafe-inline"), std::string::npos) << "no inline script";
+  EXPECT_EQ(script.find("'unsafe-eval'"), std::string::npos) << "no eval";
+  for (const std::string path : {"/dive-planner", "/api/health", "/favicon.svg"}) {
+    SCOPED_TRACE(path);
+    auto r = round_trip(port, get(path));
+    EXPECT_EQ(header_of(r, "X-Frame-Options"), "DENY");
+    EXPECT_EQ(header_of(r, "Referrer-Policy"), "no-referrer");
+    EXPECT_EQ(header_of(r, "X-Content-Type-Options"), "nosniff");
+  }
+  EXPECT_EQ(header_of(round_trip(port, get("/api/health")), "Content-Security-Policy"),
+            "default-src 'none'; frame-ancestors 'none'");
 }
 
 // ---------------------------------------------------------------------------

@@ -318,6 +318,7 @@ Reply Deployment::call(const std::string& method, const std::string& path, const
 Reply Deployment::raw(const std::string& method, const std::string& path, const std::string& token,
                       const std::string& body, const std::string& content_type) const {
   httplib::Client cli("127.0.0.1", port());
+  cli.set_read_timeout(30);
   httplib::Headers h;
   if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
   if (method == "PUT") return to_reply(cli.Put(path, h, body, content_type));
@@ -329,6 +330,7 @@ Reply Deployment::raw(const std::string& method, const std::string& path, const 
 Reply Deployment::multipart(const std::string& method, const std::string& path, const std::string& token,
                             const httplib::MultipartFormDataItems& items) const {
   httplib::Client cli("127.0.0.1", port());
+  cli.set_read_timeout(30);
   httplib::Headers h;
   if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
   if (method == "PUT") return to_reply(cli.Put(path, h, items));
