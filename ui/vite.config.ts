@@ -1,13 +1,33 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { readFileSync } from 'node:fs';
+
+// The entry document carries the part of the content policy that needs no
+// service address (content-policy.json; the host and the service send the
+// whole policy with the page). Built pages only: the development server
+// injects inline styles and scripts of its own.
+const contentPolicy = JSON.parse(readFileSync(new URL('./content-policy.json', import.meta.url), 'utf8')) as {
+  document: string[];
+};
+const documentPolicy: Plugin = {
+  name: 'halvora-document-policy',
+  apply: 'build',
+  transformIndexHtml: () => [
+    {
+      tag: 'meta',
+      attrs: { 'http-equiv': 'Content-Security-Policy', content: contentPolicy.document.join('; ') },
+      injectTo: 'head-prepend',
+    },
+  ],
+};
 
 // Relative asset URLs: the same build is served under the desktop host's
 // private scheme and over http by the service.
 export default defineConfig({
   base: './',
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), documentPolicy],
   build: {
     target: 'es2022',
     chunkSizeWarningLimit: 600,

@@ -131,6 +131,13 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
+// scheme://host[:port] of a URL; empty for none.
+std::string origin_of(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return {};
+  return url.substr(0, url.find('/', scheme + 3));
+}
+
 std::unique_ptr<halvora::store::Database> open_store(const Options& o) {
   if (!o.database.empty()) {
     if (o.database.rfind("postgresql://", 0) != 0 && o.database.rfind("postgres://", 0) != 0)
@@ -191,6 +198,9 @@ int main(int argc, char** argv) {
     http.header_timeout = o.header_timeout;
     http.body_timeout = o.body_timeout;
     http.trusted_proxies = o.proxies;
+    // Pages are served from the service's own origin ('self'); a public URL
+    // behind a proxy names it too.
+    http.page_policy = halvora::http::page_policy(origin_of(o.public_url));
 
     halvora::service::ServiceConfig config;
     std::unique_ptr<halvora::service::Service> svc;

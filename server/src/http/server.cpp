@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "content_policy.hpp"
 #include "http/files.hpp"
 #include "http/listener.hpp"
 #include "http/parse.hpp"
@@ -143,6 +144,14 @@ std::string client_address(const Request& req, const std::vector<std::string>& p
 }
 
 }  // namespace
+
+std::string page_policy(const std::string& service_origin) {
+  std::string policy = kPagePolicyTemplate;
+  const std::string mark = service_origin.empty() ? " {{service}}" : "{{service}}";
+  for (auto at = policy.find(mark); at != std::string::npos; at = policy.find(mark))
+    policy.replace(at, mark.size(), service_origin);
+  return policy;
+}
 
 bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)>& on_ready) {
   std::optional<StaticFiles> files;
@@ -360,8 +369,8 @@ bool serve(Service& svc, const HttpConfig& config, const std::function<void(int)
     res.set_header("X-Frame-Options", "DENY");
     res.set_header("Referrer-Policy", "no-referrer");
     const bool page = res.header("Content-Type").rfind("text/html", 0) == 0;
-    res.set_header("Content-Security-Policy",
-                   page && !page_policy.empty() ? page_policy : "default-src 'none'; frame-ancestors 'none'");
+    if (!page) res.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
+    else if (!page_policy.empty()) res.set_header("Content-Security-Policy", page_policy);
     return res;
   };
   auto refusal = [](int status) {

@@ -25,6 +25,11 @@ struct HttpConfig {
   std::string page_policy;
 };
 
+// The interface's content policy with the service's own origin (e.g.
+// https://halvora.example) as the place of pictures and calls; an empty
+// origin leaves only the page's own.
+std::string page_policy(const std::string& service_origin);
+
 // Binds, then calls `on_ready` with the bound port, and serves until
 // SIGINT or SIGTERM. Returns false when the address cannot be bound.
 bool serve(service::Service& svc, const HttpConfig& config, const std::function<void(int)>& on_ready);
