@@ -1,7 +1,7 @@
 # halvora_content_policy_header(<file>): writes a C++ header with the
 # interface's content policy (ui/content-policy.json, "answers") as
-# halvora::kPagePolicyTemplate, directives joined by "; ", with "{{service}}"
-# left for the program to fill in.
+# halvora::kPagePolicyDirectives, with "{{service}}" left for the program to
+# fill in, and halvora::pagePolicyTemplate() joining them.
 function(halvora_content_policy_header out)
   set(json_file ${CMAKE_SOURCE_DIR}/ui/content-policy.json)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json_file})
@@ -11,11 +11,8 @@ function(halvora_content_policy_header out)
   set(joined "")
   foreach(i RANGE ${last})
     string(JSON directive GET "${policy}" answers ${i})
-    if(i GREATER 0)
-      string(APPEND joined "\; ")
-    endif()
-    string(APPEND joined "${directive}")
+    string(APPEND joined "    R\"policy(${directive})policy\",\n")
   endforeach()
   file(GENERATE OUTPUT ${out} CONTENT
-       "// Generated from ui/content-policy.json; edit that file.\n#pragma once\nnamespace halvora {\ninline constexpr const char* kPagePolicyTemplate = R\"policy(${joined})policy\";\n}  // namespace halvora\n")
+       "// Generated from ui/content-policy.json; edit that file.\n#pragma once\n#include <string>\nnamespace halvora {\ninline constexpr const char* kPagePolicyDirectives[] = {\n${joined}};\ninline std::string pagePolicyTemplate() {\n  std::string out;\n  for (const char* d : kPagePolicyDirectives) out += (out.empty() ? \"\" : \"; \") + std::string(d);\n  return out;\n}\n}  // namespace halvora\n")
 endfunction()

@@ -146,7 +146,7 @@ std::string client_address(const Request& req, const std::vector<std::string>& p
 }  // namespace
 
 std::string page_policy(const std::string& service_origin) {
-  std::string policy = kPagePolicyTemplate;
+  std::string policy = pagePolicyTemplate();
   const std::string mark = service_origin.empty() ? " {{service}}" : "{{service}}";
   for (auto at = policy.find(mark); at != std::string::npos; at = policy.find(mark))
     policy.replace(at, mark.size(), service_origin);
