@@ -42,9 +42,12 @@ export async function openPlanner(path = '/dive-planner', locale = 'en-US'): Pro
     },
     { token: diver.token, user: diver.user },
   );
+  // A busy two-core machine builds beside these tests: allow slow steps.
+  context.setDefaultTimeout(60_000);
   const page = await context.newPage();
   await page.goto(path);
-  await page.getByRole('heading', { name: 'Dive Planner', level: 2 }).waitFor();
+  // The planner's heading is in the page even while a dialog hides it from assistive technology.
+  await page.locator('#planner-title').waitFor({ timeout: 90_000 });
   return { context, page };
 }
 

@@ -170,22 +170,36 @@ export function useDivePlanner() {
     [],
   );
 
+  // Each query value is acted on once, even when the address changes again
+  // (removing the query) while its request is still running.
+  const clearQueryRef = useRef(clearQuery);
+  clearQueryRef.current = clearQuery;
+  const mounted = useRef(true);
   useEffect(() => {
-    if (loadPlanQuery === null) return;
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const handledPlan = useRef<string | null>(null);
+  useEffect(() => {
+    if (loadPlanQuery === null || handledPlan.current === loadPlanQuery) return;
+    handledPlan.current = loadPlanQuery;
     const id = planIdFrom(loadPlanQuery);
     if (id === null) {
-      clearQuery();
+      clearQueryRef.current();
       return;
     }
-    void loadStoredPlan(id).finally(clearQuery);
-  }, [loadPlanQuery, loadStoredPlan, clearQuery]);
+    void loadStoredPlan(id).finally(() => mounted.current && clearQueryRef.current());
+  }, [loadPlanQuery, loadStoredPlan]);
 
+  const handledShare = useRef<string | null>(null);
   useEffect(() => {
-    if (loadSharedQuery === null) return;
-    let current = true;
+    if (loadSharedQuery === null || handledShare.current === loadSharedQuery) return;
+    handledShare.current = loadSharedQuery;
     getSharedPlan(loadSharedQuery)
       .then((plan) => {
-        if (!current) return;
+        if (!mounted.current) return;
         loadStamp.current += 1;
         setDoc((d) => applySharedPlan(d, plan));
         const json = plan as { name?: unknown; shared_by_name?: unknown };
@@ -195,11 +209,8 @@ export function useDivePlanner() {
         });
       })
       .catch((error: unknown) => console.error('Failed to load shared plan:', error))
-      .finally(clearQuery);
-    return () => {
-      current = false;
-    };
-  }, [loadSharedQuery, clearQuery]);
+      .finally(() => mounted.current && clearQueryRef.current());
+  }, [loadSharedQuery]);
 
   return {
     doc,
