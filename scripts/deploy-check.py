@@ -230,13 +230,16 @@ def kill_run(port, token, services, kills, pg_url):
     for t in threads:
         t.join()
 
-    c = Client(port)
-    status, plans = c.call("GET", "/api/dive-plans", token)
-    stored = {p["id"] for p in plans} if status == 200 else set()
-    missing = [i for i in acknowledged if i not in stored]
+    # Read back from the database itself: the list answer of tens of
+    # thousands of plans is not the point here.
     db = with_database(pg_url, "halvora_deploy")
+    stored = {int(x) for x in psql(db, "SELECT id FROM dive_plans").split()}
+    missing = [i for i in acknowledged if i not in stored]
     psql(db, "CREATE EXTENSION IF NOT EXISTS amcheck")
-    check = subprocess.run([shutil.which("pg_amcheck") or "/usr/lib/postgresql/15/bin/pg_amcheck", "--heapallindexed", "-d", db], capture_output=True, text=True)
+    m = re.match(r"postgres(?:ql)?://(?:([^@:/]+)@)?([^:/]+)(?::(\d+))?/", pg_url)
+    amcheck = shutil.which("pg_amcheck") or "/usr/lib/postgresql/15/bin/pg_amcheck"
+    check = subprocess.run([amcheck, "--heapallindexed", "-h", m.group(2), "-p", m.group(3) or "5432", "-U",
+                            m.group(1) or "postgres", "halvora_deploy"], capture_output=True, text=True)
     print(f"kill run: {kills} SIGKILLs, {len(acknowledged)} acknowledged writes, {len(missing)} missing, "
           f"{failures[0]} failed requests (answered non-201 or cut), {len(stored)} plans stored, "
           f"pg_amcheck exit {check.returncode} {check.stdout.strip()} {check.stderr.strip()}")
