@@ -294,6 +294,66 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
 }
 
 // ---------------------------------------------------------------------------
+// Multi-level and repetitive dives keep what the planner needs to reopen them
+// as they were saved.
+TEST_P(Service, PlansKeepTheirLevelsAndTheirPreviousDive) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("levels@example.com", "Lev Diver"));
+  const std::string other = token_of(e.new_user("stranger@example.com", "Stranger"));
+  const auto first = e.call("POST", "/api/dive-plans", t, stored_plan("First dive")).body["id"].get<long long>();
+  const auto foreign = e.call("POST", "/api/dive-plans", other, stored_plan("Not yours")).body["id"].get<long long>();
+
+  Json second = stored_plan("Second dive");
+  second["max_depth"] = 40;
+  second["bottom_time"] = 25;
+  second["levels"] = Json::array({{{"depth", 40}, {"duration", 20}, {"order", 0}, {"gas", nullptr}},
+                                  {{"depth", 21}, {"duration", 5}, {"order", 1}, {"gas", {{"o2", 50}, {"he", 0}}}}});
+  second["previous_plan_id"] = first;
+  second["previous_plan_name"] = "First dive";
+  second["previous_dive_tissues"] = second["final_tissue_state"];
+  second["surface_interval_minutes"] = 90;
+  second["ccr_config"] = {{"o2Tank", {{"name", "O₂ Supply"}, {"volume", 3}}}};
+  auto saved = e.call("POST", "/api/dive-plans", t, second);
+  ASSERT_EQ(saved.status, 201) << saved.body.dump();
+  const auto id = saved.body["id"].get<long long>();
+  auto back = e.call("GET", "/api/dive-plans/" + std::to_string(id), t).body;
+  EXPECT_EQ(back["levels"], Json::array({{{"depth", 40}, {"duration", 20}, {"order", 0}},
+                                         {{"depth", 21}, {"duration", 5}, {"order", 1}, {"gas", {{"o2", 50}, {"he", 0}}}}}));
+  EXPECT_EQ(back["previous_plan_id"], first);
+  EXPECT_EQ(back["previous_plan_name"], "First dive");
+  EXPECT_EQ(back["previous_dive_tissues"], second["final_tissue_state"]);
+  EXPECT_EQ(back["surface_interval_minutes"], 90);
+  auto listed = e.call("GET", "/api/dive-plans", t).body;
+  ASSERT_EQ(listed.size(), 2u);
+  const Json& entry = listed[0]["id"] == id ? listed[0] : listed[1];
+  EXPECT_EQ(entry["max_depth"], 40);
+  EXPECT_EQ(entry["bottom_time"], 25);
+
+  // The earlier dive must be one of the caller's own plans, and not the plan itself.
+  const std::string path = "/api/dive-plans/" + std::to_string(id);
+  struct Case {
+    const char* name;
+    Json previous;
+  };
+  const std::vector<Case> refused = {{"another diver's plan", foreign}, {"a deleted plan", 99999999}, {"itself", id}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    Json body = second;
+    body["previous_plan_id"] = c.previous;
+    auto r = e.call("PUT", path, t, body);
+    EXPECT_EQ(r.status, 422);
+    EXPECT_EQ(r.body["detail"], "invalid_previous_plan_id");
+  }
+  EXPECT_EQ(e.call("GET", path, t).body["previous_plan_id"], first) << "a refused update changes nothing";
+
+  // A plan saved before levels existed still reads back without them.
+  EXPECT_FALSE(e.call("GET", "/api/dive-plans/" + std::to_string(first), t).body.contains("levels"));
+  // Deleting the earlier dive leaves the later one, with its tissue state, readable.
+  EXPECT_EQ(e.call("DELETE", "/api/dive-plans/" + std::to_string(first), t).status, 204);
+  EXPECT_EQ(e.call("GET", path, t).body["previous_dive_tissues"], second["final_tissue_state"]);
+}
+
+// ---------------------------------------------------------------------------
 TEST_P(Service, EveryRecordIsScopedToItsOwner) {
   auto& e = *env;
   const std::string owner = token_of(e.new_user("owner@example.com", "Owner"));
@@ -513,6 +573,33 @@ TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
        plan_with([](Json& p) { p["tanks"][0]["gas"]["o2"] = 5; }), 422, "invalid_tanks.gas.o2"},
       {"unknown circuit", "/api/dive-plans", plan_with([](Json& p) { p["circuit_type"] = "semi"; }), 422,
        "invalid_circuit_type"},
+      {"level deeper than 150 m", "/api/dive-plans",
+       plan_with([](Json& p) { p["levels"] = Json::array({{{"depth", 151}, {"duration", 5}, {"order", 0}}}); }), 422,
+       "invalid_levels.depth"},
+      {"level without duration", "/api/dive-plans",
+       plan_with([](Json& p) { p["levels"] = Json::array({{{"depth", 30}, {"order", 0}}}); }), 422,
+       "missing_levels.duration"},
+      {"two levels in one place", "/api/dive-plans", plan_with([](Json& p) {
+         p["levels"] = Json::array({{{"depth", 30}, {"duration", 5}, {"order", 0}}, {{"depth", 20}, {"duration", 5}, {"order", 0}}});
+       }), 422, "invalid_levels.order"},
+      {"level order beyond the list", "/api/dive-plans",
+       plan_with([](Json& p) { p["levels"] = Json::array({{{"depth", 30}, {"duration", 5}, {"order", 1}}}); }), 422,
+       "invalid_levels.order"},
+      {"level gas of 5 % O2", "/api/shared-plans", plan_with([](Json& p) {
+         p["levels"] = Json::array({{{"depth", 30}, {"duration", 5}, {"order", 0}, {"gas", {{"o2", 5}, {"he", 0}}}}});
+       }), 422, "invalid_levels.gas.o2"},
+      {"levels as an object", "/api/dive-plans", plan_with([](Json& p) { p["levels"] = Json::object(); }), 422,
+       "invalid_levels"},
+      {"previous plan id as text", "/api/dive-plans", plan_with([](Json& p) { p["previous_plan_id"] = "1"; }), 422,
+       "invalid_previous_plan_id"},
+      {"previous tissues of 15 values", "/api/dive-plans", plan_with([](Json& p) {
+         p["previous_dive_tissues"] = p["final_tissue_state"];
+         p["previous_dive_tissues"]["he"].erase(0);
+       }), 422, "invalid_previous_dive_tissues"},
+      {"fractional surface interval", "/api/dive-plans",
+       plan_with([](Json& p) { p["surface_interval_minutes"] = 30.5; }), 422, "invalid_surface_interval_minutes"},
+      {"negative surface interval", "/api/dive-plans",
+       plan_with([](Json& p) { p["surface_interval_minutes"] = -1; }), 422, "invalid_surface_interval_minutes"},
       {"profile ascent speed 50 m/min", "/api/auth/profile/diver", R"({"ascent_speed":50})", 422, "invalid_ascent_speed"},
       {"profile both switch strategies", "/api/auth/profile/diver", R"({"switch_deco_gas_at_first_stop":true})", 422,
        "invalid_switch_deco_gas_at_first_stop"},

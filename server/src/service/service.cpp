@@ -597,6 +597,15 @@ store::PlanRow plan_row(const Json& clean) {
   return p;
 }
 
+// A repetitive dive names the earlier plan it follows: one of the caller's
+// own plans, and never itself.
+void check_previous_plan(Connection& c, const Caller& caller, const Json& clean, std::optional<Id> self) {
+  if (!clean.contains("previous_plan_id")) return;
+  const Id previous = clean["previous_plan_id"].get<Id>();
+  if ((self && previous == *self) || !q::plan(c, caller.user.id, previous))
+    throw ApiError(422, "invalid_previous_plan_id");
+}
+
 // A move sends only the folder (and possibly the name); anything else is a
 // full replacement of the stored plan.
 bool is_partial_plan_update(const Json& body) {
@@ -623,6 +632,7 @@ Json Service::get_plan(const Caller& caller, Id id) {
 Json Service::create_plan(const Caller& caller, const Json& body) {
   Json clean = clean_stored_plan(body, PlanVariant::saved);
   return db_.transaction(true, [&](Connection& c) {
+    check_previous_plan(c, caller, clean, std::nullopt);
     store::PlanRow p = plan_row(clean);
     p.folder_id = owned_folder(c, FolderKind::plan, caller, body);
     Id id = q::insert_plan(c, caller.user.id, p, now_seconds());
@@ -651,6 +661,7 @@ Json Service::update_plan(const Caller& caller, Id id, const Json& body) {
       }
       p.body = stored.dump();
     } else {
+      check_previous_plan(c, caller, *clean, id);
       p = plan_row(*clean);
       p.id = id;
       p.folder_id = owned_folder(c, FolderKind::plan, caller, body);

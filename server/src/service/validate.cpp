@@ -180,6 +180,7 @@ Json plan_tank(const Json& in, const std::string& path) {
 Json ccr_cylinder(const Json& in, const std::string& path) {
   if (!in.is_object()) invalid(path);
   Json out = Json::object();
+  if (in.contains("name")) out["name"] = string_of(in["name"], path + ".name");
   if (in.contains("volume")) out["volume"] = number_in(in["volume"], path + ".volume", {1e-9, 1e6});
   if (in.contains("startPressure")) out["startPressure"] = number_in(in["startPressure"], path + ".startPressure", {1e-9, 1e6});
   if (in.contains("reservePressure"))
@@ -269,6 +270,44 @@ Json tissue_state(const Json& in, const std::string& path) {
   return out;
 }
 
+// One depth level of a multi-level plan (planner entry limits: depth up to
+// 150 m, duration 1 to 999 min). The gas of a later level is kept as its mix,
+// since gas ids are made afresh whenever a plan is opened.
+const std::size_t kMaxLevels = 100;
+
+Json plan_level(const Json& in, const std::string& path, std::size_t count) {
+  if (!in.is_object()) invalid(path);
+  Json out = Json::object();
+  if (!in.contains("depth")) missing(path + ".depth");
+  if (number_value(in["depth"], path + ".depth", {0, 150}) <= 0) invalid(path + ".depth");
+  out["depth"] = in["depth"];
+  if (!in.contains("duration")) missing(path + ".duration");
+  out["duration"] = number_in(in["duration"], path + ".duration", {1, 999});
+  if (!in.contains("order")) missing(path + ".order");
+  double order = number_value(in["order"], path + ".order", {0, static_cast<double>(count) - 1});
+  if (!is_whole(order)) invalid(path + ".order");
+  out["order"] = in["order"];
+  if (in.contains("gas") && !in["gas"].is_null()) {
+    Json gas = plan_gas(in["gas"], path + ".gas", false);
+    out["gas"] = Json{{"o2", gas["o2"]}, {"he", gas["he"]}};
+  }
+  return out;
+}
+
+Json plan_levels(const Json& in) {
+  if (!in.is_array() || in.size() > kMaxLevels) invalid("levels");
+  Json out = Json::array();
+  std::vector<bool> seen(in.size(), false);
+  for (const auto& item : in) {
+    Json level = plan_level(item, "levels", in.size());
+    auto order = static_cast<std::size_t>(level["order"].get<double>());
+    if (seen[order]) invalid("levels.order");
+    seen[order] = true;
+    out.push_back(level);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
@@ -332,7 +371,9 @@ Json clean_stored_plan(const Json& in, PlanVariant variant) {
   if (!in.contains("max_depth")) missing("max_depth");
   out["max_depth"] = number_in(in["max_depth"], "max_depth", {0, 150});
   if (!in.contains("bottom_time")) missing("bottom_time");
-  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, 999});
+  // A multi-level plan's bottom time is the sum of its levels.
+  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, 999.0 * kMaxLevels});
+  if (in.contains("levels") && !in["levels"].is_null()) out["levels"] = plan_levels(in["levels"]);
   if (in.contains("environment")) {
     const Json& e = in["environment"];
     if (!e.is_object()) invalid("environment");
@@ -374,6 +415,21 @@ Json clean_stored_plan(const Json& in, PlanVariant variant) {
     if (in.contains(key)) out[key] = number_in(in[key], key, kNonNegative);
   if (in.contains("final_tissue_state") && !in["final_tissue_state"].is_null())
     out["final_tissue_state"] = tissue_state(in["final_tissue_state"], "final_tissue_state");
+  // The earlier dive of a repetitive dive: its plan (checked against the
+  // caller's plans by the service), its final tissue state and the interval.
+  if (variant == PlanVariant::saved) {
+    if (in.contains("previous_plan_id") && !in["previous_plan_id"].is_null())
+      out["previous_plan_id"] = *optional_id(in, "previous_plan_id");
+    if (in.contains("previous_plan_name") && !in["previous_plan_name"].is_null())
+      out["previous_plan_name"] = string_of(in["previous_plan_name"], "previous_plan_name");
+    if (in.contains("previous_dive_tissues") && !in["previous_dive_tissues"].is_null())
+      out["previous_dive_tissues"] = tissue_state(in["previous_dive_tissues"], "previous_dive_tissues");
+    if (in.contains("surface_interval_minutes") && !in["surface_interval_minutes"].is_null()) {
+      double minutes = number_value(in["surface_interval_minutes"], "surface_interval_minutes", {0, 1e6});
+      if (!is_whole(minutes)) invalid("surface_interval_minutes");
+      out["surface_interval_minutes"] = in["surface_interval_minutes"];
+    }
+  }
   std::string circuit = "open";
   if (in.contains("circuit_type")) {
     const Json& c = in["circuit_type"];

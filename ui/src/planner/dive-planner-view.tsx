@@ -24,6 +24,7 @@ import { TanksPanel, type TankTarget } from './tanks-panel';
 import { TankDialog, type TankDialogRequest } from './tank-dialog';
 import { PlanResultsArea } from './plan-results-area';
 import { SharedPlanDialog } from './shared-plan-dialog';
+import { PlanActions } from './plan-actions';
 
 /** `/dive-planner`: the plan being edited, its panels and its results. */
 export default function DivePlannerView() {
@@ -49,6 +50,7 @@ export default function DivePlannerView() {
 
   return (
     <div className="mx-auto max-w-6xl space-y-6">
+      <PlanActions planner={planner} />
       <CircuitSwitch doc={doc} edit={edit} />
       <MainPanel doc={doc} edit={edit} />
       {doc.circuitType === 'closed' && (

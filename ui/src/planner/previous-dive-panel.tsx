@@ -1,12 +1,12 @@
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown } from 'lucide-react';
-import type { TissueState } from '../engine';
 import { getDivePlan, listDivePlans } from '../service/data';
 import { useDismiss } from '../lib/use-dismiss';
 import { setPreviousDive, surfaceIntervalFrom, togglePreviousDive, type PlanDocument } from './plan-document';
 import { Panel, Switch, fieldClass } from './fields';
 import { FEET_PER_METRE } from './settings';
+import { applyPreviousDiveAnswer } from './stored-plan';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
@@ -16,11 +16,6 @@ interface PlanSummary {
   max_depth?: number;
   bottom_time?: number;
   folder_name?: string | null;
-}
-
-function isTissueState(value: unknown): value is TissueState {
-  const v = value as TissueState | null;
-  return !!v && Array.isArray(v.n2) && Array.isArray(v.he) && v.n2.length === 16 && v.he.length === 16;
 }
 
 /** Stored plans offered as the previous dive: every one but the plan loaded here. */
@@ -55,17 +50,10 @@ export function PreviousDivePanel({ doc, edit, token }: { doc: PlanDocument; edi
     edit((d) => setPreviousDive(d, { plan: { id: plan.id, name: plan.name }, tissues: null, missingTissues: false }));
     if (!token) return;
     getDivePlan(token, plan.id).then(
-      (stored) => {
-        const tissues = (stored as { final_tissue_state?: unknown }).final_tissue_state;
-        edit((d) =>
-          d.previousDive.plan?.id !== plan.id
-            ? d
-            : setPreviousDive(d, isTissueState(tissues) ? { tissues, missingTissues: false } : { tissues: null, missingTissues: true }),
-        );
-      },
+      (stored) => edit((d) => applyPreviousDiveAnswer(d, plan.id, stored)),
       (error: unknown) => {
         console.error('Failed to load previous dive:', error);
-        edit((d) => setPreviousDive(d, { tissues: null }));
+        edit((d) => applyPreviousDiveAnswer(d, plan.id, null));
       },
     );
   };

@@ -1,9 +1,11 @@
-import { createGas, createTank, type DiverProfile, type GasMix, type Tank } from '../engine';
+import { createGas, createTank, type DiveLevel, type DiverProfile, type GasMix, type Tank, type TissueState } from '../engine';
 import {
   depthEntryText,
   diluentTankFor,
   newDocument,
+  newLevelId,
   type PlanDocument,
+  type PreviousDive,
 } from './plan-document';
 import { clampProfile, DEFAULT_PROFILE, profileFromWire } from './settings';
 
@@ -36,7 +38,58 @@ function storedTanks(plan: Json, profile: DiverProfile): Tank[] | null {
   });
 }
 
-/** The part shared by stored and shared plans: unit, entries, environment, settings, tanks. */
+/**
+ * The levels of a multi-level plan, or null for a single-level one (plans
+ * saved before levels were stored have none). A later level's gas is found
+ * again among the deco tanks by its mix; one that is no longer there leaves
+ * the level on the bottom gas.
+ */
+function storedLevels(plan: Json, tanks: readonly Tank[]): DiveLevel[] | null {
+  if (!Array.isArray(plan.levels)) return null;
+  const entries = plan.levels
+    .filter(isObject)
+    .map((entry, index) => ({ entry, depth: num(entry.depth, 0), duration: num(entry.duration, 0), order: num(entry.order, index) }))
+    .filter(({ depth, duration }) => depth > 0 && duration > 0)
+    .sort((a, b) => a.order - b.order);
+  if (entries.length === 0) return null;
+  return entries.map(({ entry, depth, duration }, order) => {
+    const level: DiveLevel = { id: newLevelId(), depth, duration, order };
+    const gas = isObject(entry.gas) ? entry.gas : null;
+    if (gas && order > 0) {
+      const o2 = num(gas.o2, NaN);
+      const he = num(gas.he, 0);
+      const tank = tanks.find((t) => t.gas.isDecoGas && t.gas.o2 === o2 && t.gas.he === he);
+      if (tank) level.gasId = tank.gas.id;
+    }
+    return level;
+  });
+}
+
+export function isTissueState(value: unknown): value is TissueState {
+  const ok = (list: unknown) => Array.isArray(list) && list.length === 16 && list.every((v) => typeof v === 'number' && Number.isFinite(v));
+  return isObject(value) && ok(value.n2) && ok(value.he);
+}
+
+/**
+ * The earlier dive a repetitive dive was saved with, so it plans again with
+ * the same residual loading. A plan saved without one starts clean.
+ */
+function storedPreviousDive(plan: Json): PreviousDive {
+  const fresh = newDocument(false).previousDive;
+  const id = plan.previous_plan_id;
+  if (!(typeof id === 'number' || (typeof id === 'string' && id !== ''))) return fresh;
+  const tissues = isTissueState(plan.previous_dive_tissues) ? plan.previous_dive_tissues : null;
+  const interval = num(plan.surface_interval_minutes, fresh.surfaceIntervalMinutes);
+  return {
+    enabled: true,
+    plan: { id, name: text(plan.previous_plan_name, `#${id}`) },
+    tissues,
+    missingTissues: tissues === null,
+    surfaceIntervalMinutes: interval >= 0 ? Math.floor(interval) : fresh.surfaceIntervalMinutes,
+  };
+}
+
+/** The part shared by stored and shared plans: unit, entries, environment, settings, tanks, levels. */
 function applyCommon(doc: PlanDocument, plan: Json): PlanDocument {
   const profileJson = isObject(plan.diver_profile) ? plan.diver_profile : {};
   const imperial = flag(profileJson.use_imperial, false);
@@ -47,7 +100,8 @@ function applyCommon(doc: PlanDocument, plan: Json): PlanDocument {
   const altitude = Math.max(0, num(environment.altitude, 0));
   const diverProfile = storedProfile(plan, imperial, doc.diverProfile);
   const tanks = storedTanks(plan, diverProfile);
-  // What belonged to the earlier dive goes: its levels and its previous dive.
+  const levels = storedLevels(plan, tanks ?? doc.tanks);
+  // What belonged to the dive open before goes: its levels and its previous dive.
   const fresh = newDocument(imperial);
   return {
     ...doc,
@@ -60,8 +114,8 @@ function applyCommon(doc: PlanDocument, plan: Json): PlanDocument {
     waterType: environment.water_type === 'fresh' ? 'fresh' : 'salt',
     diverProfile,
     tanks: tanks ?? doc.tanks,
-    multiLevel: false,
-    levels: [],
+    multiLevel: levels !== null,
+    levels: levels ?? [],
     previousDive: fresh.previousDive,
   };
 }
@@ -89,12 +143,12 @@ function applyRebreather(doc: PlanDocument, plan: Json): PlanDocument {
       next = { ...next, diluent, diluentTank: { ...next.diluentTank, gas: diluent, name: `Diluent (${diluent.name})` } };
       if (isObject(ccr.diluentTank)) {
         const t = ccr.diluentTank;
-        next.diluentTank = diluentTankFor(diluent, num(t.volume, 3), num(t.startPressure, 200), num(t.reservePressure, 35), `Diluent (${diluent.name})`);
+        next.diluentTank = diluentTankFor(diluent, num(t.volume, 3), num(t.startPressure, 200), num(t.reservePressure, 50), text(t.name, 'Diluent'));
       }
     }
     if (isObject(ccr.o2Tank)) {
       const t = ccr.o2Tank;
-      next.o2Tank = createTank(createGas(100, 0, false, false), num(t.volume, 3), num(t.startPressure, 200), num(t.reservePressure, 35), 'O₂');
+      next.o2Tank = createTank(createGas(100, 0, false, false), num(t.volume, 3), num(t.startPressure, 200), num(t.reservePressure, 50), text(t.name, 'O₂ Supply'));
     }
     next.metabolicRate = num(ccr.metabolicRate, 0.85) > 0 ? num(ccr.metabolicRate, 0.85) : 0.85;
   }
@@ -123,6 +177,7 @@ export function applyStoredPlan(doc: PlanDocument, plan: unknown, id: number | s
   const storedFolder = json.folder_id;
   return {
     ...next,
+    previousDive: storedPreviousDive(json),
     loadedPlanId: id,
     loadedPlanName: typeof json.name === 'string' ? json.name : null,
     loadedPlanFolderId: typeof storedFolder === 'number' || typeof storedFolder === 'string' ? storedFolder : folderId,
@@ -148,4 +203,21 @@ export function planIdFrom(query: string | null): number | null {
   if (query === null || !/^\d+$/.test(query.trim())) return null;
   const id = Number.parseInt(query, 10);
   return Number.isSafeInteger(id) && id > 0 ? id : null;
+}
+
+/**
+ * The answer to the previous-dive choice: applied only while that plan is
+ * still the chosen one, so an answer that arrives after the diver chose
+ * another plan (or turned the previous dive off, or loaded another plan) is
+ * dropped. `stored` is null when the request failed.
+ */
+export function applyPreviousDiveAnswer(doc: PlanDocument, planId: number | string, stored: unknown): PlanDocument {
+  const prev = doc.previousDive;
+  if (!prev.enabled || !prev.plan || String(prev.plan.id) !== String(planId)) return doc;
+  if (stored === null) return { ...doc, previousDive: { ...prev, tissues: null, missingTissues: false } };
+  const tissues = isObject(stored) ? stored.final_tissue_state : undefined;
+  return {
+    ...doc,
+    previousDive: isTissueState(tissues) ? { ...prev, tissues, missingTissues: false } : { ...prev, tissues: null, missingTissues: true },
+  };
 }

@@ -212,9 +212,15 @@ export function useDivePlanner() {
       .finally(() => mounted.current && clearQueryRef.current());
   }, [loadSharedQuery]);
 
+  /** A save made this plan the loaded one: later saves update it, in its folder. */
+  const markSaved = useCallback((saved: { id: number | string; name: string; folderId: number | string | null }) => {
+    setDoc((d) => ({ ...d, loadedPlanId: saved.id, loadedPlanName: saved.name, loadedPlanFolderId: saved.folderId, sharedByName: null }));
+  }, []);
+
   return {
     doc,
     result,
+    markSaved,
     /** The engine input that produced `result`. */
     input: outcome?.input ?? null,
     edit,
