@@ -273,6 +273,8 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
       {"feetToMeters", &conversionHandler<feetToMeters>},
       {"barToPsi", &conversionHandler<barToPsi>},
       {"psiToBar", &conversionHandler<psiToBar>},
+      {"litresToCubicFeet", &conversionHandler<litresToCubicFeet>},
+      {"cubicFeetToLitres", &conversionHandler<cubicFeetToLitres>},
       {"createTank", &createTankHandler},
       {"consumptionLitres", &consumptionLitresHandler},
       {"cnsRatePerMinute", &cnsRatePerMinuteHandler},

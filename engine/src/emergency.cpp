@@ -49,6 +49,27 @@ EmergencyTankStatus tankStatus(std::string tankId, std::string tankName, std::st
   return status;
 }
 
+// The turn pressure of the bottom tanks, and what they lack when it lies above
+// the lowest fill (a 1310 bar turn on a 200 bar cylinder is no plan at all).
+void setTurnPressure(EmergencyAnalysis& analysis, const std::vector<const Tank*>& bottomTanks) {
+  double volume = 0;
+  double lowestReserve = 0;
+  double lowestStart = 0;
+  for (std::size_t i = 0; i < bottomTanks.size(); ++i) {
+    const Tank& tank = *bottomTanks[i];
+    volume += tank.volume;
+    lowestReserve = i == 0 ? tank.reservePressure : std::min(lowestReserve, tank.reservePressure);
+    lowestStart = i == 0 ? tank.startPressure : std::min(lowestStart, tank.startPressure);
+  }
+  if (!(volume > 0) || !std::isfinite(volume)) return;
+  const double turn = suggestedTurnPressure(analysis.totalGasNeeded, volume, lowestReserve);
+  if (!std::isfinite(turn)) return;
+  analysis.turnPressure = turn;
+  if (turn > lowestStart) {
+    analysis.turnPressureShortfall = static_cast<int>(std::min(std::ceil((turn - lowestStart) * volume), 1e9));
+  }
+}
+
 }  // namespace
 
 EmergencyAnalysis analyzeEmergency(const DivePlanResult& plan, const std::vector<Tank>& tanks,
@@ -132,6 +153,7 @@ EmergencyAnalysis analyzeEmergency(const DivePlanResult& plan, const std::vector
                                      [](const EmergencyTankStatus& s) { return s.status == "insufficient"; });
   analysis.totalGasNeeded = roundToInt(bottomLitres + otherTotal);
   analysis.emergencyAscentTime = roundToInt(ascentMinutes);
+  setTurnPressure(analysis, bottomTanks);
   return analysis;
 }
 

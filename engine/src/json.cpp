@@ -307,6 +307,7 @@ std::optional<JsonError> fromJson(const Json& j, std::string_view path, PlanSegm
   HALVORA_READ("avgDepth", avgDepth);
   if (auto error = readOptionalNumber(j, path, "setpoint", out.setpoint)) return error;
   if (auto error = readOptionalNumber(j, path, "equivalentO2", out.equivalentO2)) return error;
+  HALVORA_READ("ppo2", ppo2);
   return std::nullopt;
 }
 
@@ -317,6 +318,7 @@ std::optional<JsonError> fromJson(const Json& j, std::string_view path, DecoStop
   HALVORA_READ("gasId", gasId);
   HALVORA_READ("gasName", gasName);
   HALVORA_READ("runTime", runTime);
+  HALVORA_READ("gf", gf);
   return std::nullopt;
 }
 
@@ -342,6 +344,7 @@ std::optional<JsonError> fromJson(const Json& j, std::string_view path, ProfileP
   if (auto error = readArray16(j, path, "tissueLoadings", out.tissueLoadings)) return error;
   if (auto error = readOptionalNumber(j, path, "setpoint", out.setpoint)) return error;
   if (auto error = readOptionalNumber(j, path, "equivalentO2", out.equivalentO2)) return error;
+  HALVORA_READ("ppo2", ppo2);
   return std::nullopt;
 }
 
@@ -396,6 +399,8 @@ std::optional<JsonError> fromJson(const Json& j, std::string_view path, Emergenc
   HALVORA_READ("emergencyAscentTime", emergencyAscentTime);
   HALVORA_READ_LIST("tankStatus", tankStatus);
   HALVORA_READ("isAdequate", isAdequate);
+  HALVORA_READ("turnPressure", turnPressure);
+  HALVORA_READ("turnPressureShortfall", turnPressureShortfall);
   return std::nullopt;
 }
 
@@ -574,7 +579,8 @@ Json toJson(const PlanWarning& v) {
 Json toJson(const PlanSegment& v) {
   Json j = {{"startTime", N(v.startTime)},   {"endTime", N(v.endTime)}, {"startDepth", N(v.startDepth)},
             {"endDepth", N(v.endDepth)},     {"gasId", v.gasId},        {"gasName", v.gasName},
-            {"type", v.type},                {"gasConsumed", N(v.gasConsumed)}, {"avgDepth", N(v.avgDepth)}};
+            {"type", v.type},                {"gasConsumed", N(v.gasConsumed)}, {"avgDepth", N(v.avgDepth)},
+            {"ppo2", N(v.ppo2)}};
   if (v.setpoint) j["setpoint"] = N(*v.setpoint);
   if (v.equivalentO2) j["equivalentO2"] = N(*v.equivalentO2);
   return j;
@@ -582,7 +588,7 @@ Json toJson(const PlanSegment& v) {
 
 Json toJson(const DecoStop& v) {
   return {{"depth", N(v.depth)}, {"duration", N(v.duration)}, {"gasId", v.gasId}, {"gasName", v.gasName},
-          {"runTime", N(v.runTime)}};
+          {"runTime", N(v.runTime)}, {"gf", N(v.gf)}};
 }
 
 Json toJson(const GasSwitch& v) {
@@ -597,7 +603,8 @@ Json toJson(const ProfilePoint& v) {
             {"phase", v.phase},
             {"ceilingDepth", N(v.ceilingDepth)},
             {"gfAtDepth", N(v.gfAtDepth)},
-            {"tissueLoadings", numbers(v.tissueLoadings)}};
+            {"tissueLoadings", numbers(v.tissueLoadings)},
+            {"ppo2", N(v.ppo2)}};
   if (v.setpoint) j["setpoint"] = N(*v.setpoint);
   if (v.equivalentO2) j["equivalentO2"] = N(*v.equivalentO2);
   return j;
@@ -629,7 +636,9 @@ Json toJson(const EmergencyAnalysis& v) {
           {"segments", toJson(v.segments)},
           {"emergencyAscentTime", v.emergencyAscentTime},
           {"tankStatus", toJson(v.tankStatus)},
-          {"isAdequate", v.isAdequate}};
+          {"isAdequate", v.isAdequate},
+          {"turnPressure", N(v.turnPressure)},
+          {"turnPressureShortfall", v.turnPressureShortfall}};
 }
 
 Json toJson(const CcrMetrics& v) {

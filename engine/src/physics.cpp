@@ -140,5 +140,7 @@ double metersToFeet(double metres) { return metres * kFeetPerMetre; }
 double feetToMeters(double feet) { return feet / kFeetPerMetre; }
 double barToPsi(double bar) { return bar * kPsiPerBar; }
 double psiToBar(double psi) { return psi / kPsiPerBar; }
+double litresToCubicFeet(double litres) { return litres / kLitresPerCubicFoot; }
+double cubicFeetToLitres(double cubicFeet) { return cubicFeet * kLitresPerCubicFoot; }
 
 }  // namespace halvora

@@ -103,6 +103,7 @@ PlanSegment segment(const Loop& loop, std::string type, double start, double end
   s.avgDepth = avgDepth;
   s.setpoint = sp;
   s.equivalentO2 = eqO2(loop, eqDepth, sp);
+  s.ppo2 = loopPpo2(std::max(fromDepth, toDepth), sp, loop.diluent, loop.environment);
   return s;
 }
 
@@ -118,6 +119,7 @@ ProfilePoint sample(const Loop& loop, const TissueState& state, double time, dou
   p.tissueLoadings = totalLoadings(state);
   p.setpoint = sp;
   p.equivalentO2 = eqO2(loop, depth, sp);
+  p.ppo2 = loopPpo2(depth, sp, loop.diluent, loop.environment);
   return p;
 }
 
@@ -197,6 +199,7 @@ void stay(const Loop& loop, Run& run, double minutes, const std::string& type, d
     held.gasId = std::string(kCcrGasId);
     held.gasName = "SP " + setpointText(loop, sp) + " (" + std::to_string(roundToInt(eqO2(loop, d, sp))) + "% eq.)";
     held.runTime = run.runtime + minutes;
+    held.gf = gf;
     run.stops.push_back(held);
   } else {
     run.maxBottomPpo2 = std::max(run.maxBottomPpo2, ppo2);
@@ -326,6 +329,7 @@ std::vector<PlanSegment> mergeLoopAscents(const std::vector<PlanSegment>& segmen
       a.endTime = s.endTime;
       a.endDepth = s.endDepth;
       a.gasConsumed += s.gasConsumed;
+      a.ppo2 = std::max(a.ppo2, s.ppo2);
       continue;
     }
     merged.push_back(s);

@@ -333,6 +333,19 @@ const GasMix* tankGas(const std::vector<Tank>& tanks, const std::string& id) {
   return nullptr;
 }
 
+// The ppO2 of each segment at its deepest point and of each sample, from the
+// tank gas it names (sea-level scale, as every oxygen figure of a plan).
+void setPpo2(DivePlanResult& result, const std::vector<Tank>& tanks) {
+  for (PlanSegment& segment : result.segments) {
+    const GasMix* gas = tankGas(tanks, segment.gasId);
+    segment.ppo2 = gas != nullptr ? ppO2AtDepth(gas->o2, std::max(segment.startDepth, segment.endDepth)) : 0;
+  }
+  for (ProfilePoint& point : result.profilePoints) {
+    const GasMix* gas = tankGas(tanks, point.gasId);
+    point.ppo2 = gas != nullptr ? ppO2AtDepth(gas->o2, point.depth) : 0;
+  }
+}
+
 void Planner::descend(const DiveLevel& first, double& descentMinutes) {
   const double d1 = first.depth;
   descentMinutes = 0;
@@ -411,7 +424,7 @@ void Planner::decompressBetweenLevels(double target) {
       stay(m, "deco_stop", profile.decoSacRate, gas);
       result.profilePoints.push_back(sample(arrival, s, gas.id, "deco_stop", gf, before));
       result.profilePoints.push_back(sample(runtime, s, gas.id, "deco_stop", gf, state));
-      result.decoStops.push_back({s, m, gas.id, gas.name, roundHalfUp(arrival)});
+      result.decoStops.push_back({s, m, gas.id, gas.name, roundHalfUp(arrival), gf});
       raise(result.maxDecoPpo2, ppO2AtDepth(gas.o2, s));
       decoTime += m;
     }
@@ -540,7 +553,7 @@ bool Planner::finalAscent() {
       stay(m, "deco_stop", profile.decoSacRate, gas);
       result.profilePoints.push_back(sample(arrival, s, gas.id, "deco_stop", gf, before));
       result.profilePoints.push_back(sample(runtime, s, gas.id, "deco_stop", gf, state));
-      result.decoStops.push_back({s, m, gas.id, gas.name, roundHalfUp(arrival)});
+      result.decoStops.push_back({s, m, gas.id, gas.name, roundHalfUp(arrival), gf});
       decoTime += m;
     }
     if (next < s) move(next, profile.ascentSpeedBetweenDecoStops, "ascent", profile.decoSacRate, nullptr, 0);
@@ -577,6 +590,7 @@ void raiseAscentMaxima(DivePlanResult& result, const std::vector<PlanSegment>& s
 void Planner::finish() {
   std::vector<PlanWarning> hypoxic = detail::hypoxicGasWarnings(segments, input.tanks);
   result.segments = mergeMoved(std::move(segments));
+  setPpo2(result, input.tanks);
   result.totalRuntime = ceilToInt(runtime);
   result.totalDecoTime = decoTime;
   result.cnsOxygenPercent = roundToInt(cns);

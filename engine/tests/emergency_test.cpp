@@ -102,5 +102,42 @@ TEST(Emergency, TankStatusBands) {
   }
 }
 
+TEST(Emergency, TurnPressureAndWhatTheTanksLack) {
+  // Ascents at an average of 0 m take 80 L a minute for both divers (20 L/min,
+  // factor 2), so `minutes` sets the emergency gas.
+  struct Tk {
+    double volume, start, reserve;
+  };
+  struct Row {
+    const char* name;
+    double minutes;
+    std::vector<Tk> tanks;
+    double turn;
+    int shortfall;
+  };
+  const std::vector<Row> rows = {
+      {"1200 L, 2x 12 L, 50 bar reserve", 15, {{12, 200, 50}, {12, 200, 50}}, 150, 0},
+      {"turn equal to the fill", 15, {{12, 150, 50}, {12, 200, 50}}, 150, 0},
+      {"1220 L, one 12 L tank", 15.25, {{12, 200, 50}}, 260, 720},
+      {"1200 L from one 3 L tank: 850 bar", 15, {{3, 200, 50}}, 850, 1950},
+      {"the lowest fill decides", 15, {{12, 140, 50}, {12, 232, 50}}, 150, 240},
+      {"no bottom tank", 15, {}, 0, 0},
+  };
+  for (const auto& row : rows) {
+    std::vector<Tank> tanks;
+    for (const auto& t : row.tanks) tanks.push_back(createTank(bottomGas(21), t.volume, t.start, t.reserve));
+    if (tanks.empty()) tanks.push_back(createTank(decoGas(50), 11.1, 200));
+    DivePlanResult result;
+    PlanSegment ascent;
+    ascent.endTime = row.minutes;
+    ascent.type = "ascent";
+    ascent.gasId = tanks[0].gas.id;
+    result.segments = {ascent};
+    const EmergencyAnalysis e = analyzeEmergency(result, tanks, DiverProfile{});
+    EXPECT_EQ(e.turnPressure, row.turn) << row.name;
+    EXPECT_EQ(e.turnPressureShortfall, row.shortfall) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace halvora

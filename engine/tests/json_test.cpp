@@ -146,6 +146,7 @@ TEST(Api, Helpers) {
       {"suggestedTurnPressure", R"({"totalGasNeeded": 1220, "totalVolume": 12, "lowestReserve": 50})", 260},
       {"cnsRatePerMinute", R"({"ppo2": 0.49})", 0},
       {"metersToFeet", R"({"value": 10})", 32.8084},
+      {"litresToCubicFeet", R"({"value": 283.168})", 10.0},
   };
   for (const auto& row : rows) {
     const Json result = call(row.function, row.arguments);

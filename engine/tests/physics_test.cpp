@@ -50,6 +50,8 @@ const std::vector<NumberCase> kNumbers = {
     {"density of air at 30 m", [] { return gasDensity(createGas(21, 0, true, false), 30); }, 5.15352, 1e-9},
     {"density of air at 40 m", [] { return gasDensity(createGas(21, 0, true, false), 40); }, 6.4419, 1e-9},
     {"feet", [] { return metersToFeet(10); }, 32.8084, 1e-12},
+    {"cubic feet", [] { return litresToCubicFeet(28.3168); }, 1, 1e-12},
+    {"litres", [] { return cubicFeetToLitres(80); }, 2265.344, 1e-9},
     {"metres", [] { return feetToMeters(32.8084); }, 10, 1e-12},
     {"psi", [] { return barToPsi(200); }, 2900.76, 1e-9},
     {"bar", [] { return psiToBar(2900.76); }, 200, 1e-9},

@@ -241,6 +241,32 @@ TEST(Rebreather, LoopPpo2AboveTheLimitAtDepthIsWarned) {
   EXPECT_EQ(find(calculateCCRDivePlan(ccrDive(80, 10, gas(10, 70))).warnings, "ccr_loop_ppo2_too_high"), nullptr);
 }
 
+TEST(Rebreather, SegmentsAndSamplesCarryTheLoopPpo2) {
+  // Tx 21/35 at 70 m on a 1.3 setpoint: the diluent alone gives 0.21 x 8 =
+  // 1.68 bar, so the loop runs there and not at the setpoint.
+  const DivePlanResult r = calculateCCRDivePlan(ccrDive(70, 20, gas(21, 35)));
+  ASSERT_TRUE(r.isValid);
+  bool sawBottom = false;
+  for (const PlanSegment& s : r.segments) {
+    ASSERT_TRUE(s.setpoint.has_value());
+    const double deepest = std::max(s.startDepth, s.endDepth);
+    EXPECT_NEAR(s.ppo2, std::max(*s.setpoint, 0.21 * (1 + deepest / 10)), 1e-9) << s.type << " " << deepest;
+    if (s.type == "bottom") {
+      sawBottom = true;
+      EXPECT_NEAR(s.ppo2, 1.68, 1e-9);
+    }
+  }
+  EXPECT_TRUE(sawBottom);
+  EXPECT_NEAR(r.maxPpo2, 1.68, 1e-9);
+  for (const ProfilePoint& p : r.profilePoints) {
+    EXPECT_NEAR(p.ppo2, std::max(*p.setpoint, 0.21 * (1 + p.depth / 10)), 1e-9) << p.time;
+  }
+  for (const DecoStop& stop : r.decoStops) {
+    EXPECT_GE(stop.gf, 1);
+    EXPECT_LE(stop.gf, 100);
+  }
+}
+
 TEST(Rebreather, NoDecompressionDiveAscendsStraightUp) {
   const DivePlanResult plan = calculateCCRDivePlan(ccrDive(18, 20, gas(21, 0)));
   ASSERT_TRUE(plan.isValid);

@@ -428,7 +428,32 @@ TEST(Schedule, LastStopThatCannotClearOnTheLineUsesGfHigh) {
   EXPECT_EQ(r.warnings[0].code, "STOP_AT_GF_HIGH");
   EXPECT_EQ(r.warnings[0].message, "Stop at 6m cannot clear at GF 43%; it is planned at GF high (70%)");
   EXPECT_EQ(r.warnings[0].details, "Breathing Air at 6m");
+  EXPECT_EQ(r.decoStops[1].gf, 70);
   expectScheduleLaws(r, input.diverProfile);
+}
+
+TEST(Schedule, SegmentsCarryTheirPpo2AndStopsTheirGradientFactor) {
+  // 40 m / 20 min on air with EAN 50: ppO2 at each segment's deepest point on
+  // its own gas; the stops climb the line from GF low at the first stop.
+  DivePlanInput input = plan(40, 20, bottomGas(21), {decoGas(50)});
+  input.tanks[0].volume = 24;
+  const DivePlanResult r = calculateDivePlan(input);
+  ASSERT_TRUE(r.isValid) << describe(r);
+  for (const PlanSegment& s : r.segments) {
+    const double o2 = s.gasName == "Air" ? 21 : 50;
+    EXPECT_NEAR(s.ppo2, o2 / 100 * (1 + std::max(s.startDepth, s.endDepth) / 10), 1e-12) << s.type;
+  }
+  for (const ProfilePoint& p : r.profilePoints) {
+    const double o2 = p.gasId == input.tanks[0].gas.id ? 21 : 50;
+    EXPECT_NEAR(p.ppo2, o2 / 100 * (1 + p.depth / 10), 1e-12) << p.time;
+  }
+  ASSERT_GE(r.decoStops.size(), 2u);
+  const double first = r.decoStops.front().depth;
+  for (const DecoStop& stop : r.decoStops) {
+    const double gf = input.diverProfile.gfLow +
+                      (input.diverProfile.gfHigh - input.diverProfile.gfLow) * (first - stop.depth) / first;
+    EXPECT_NEAR(stop.gf, gf, 1e-9) << stop.depth;
+  }
 }
 
 TEST(Schedule, NoStopDeeperThanTheDiver) {

@@ -24,6 +24,7 @@
 //   colorForGas              {gas}                           -> string
 //   standardGases            {}                              -> [{label, o2, he, isBottomGas, isDecoGas}]
 //   metersToFeet / feetToMeters / barToPsi / psiToBar  {value} -> number
+//   litresToCubicFeet / cubicFeetToLitres              {value} -> number
 //   createTank               {gas, volume, pressure, reservePressure=50, name?} -> Tank
 //   consumptionLitres        {sacRate, minutes, depth}       -> number (L)
 //   cnsRatePerMinute         {ppo2}                          -> number (%/min)

@@ -33,6 +33,7 @@ inline constexpr double kRecommendedDensity = 5.2;       // g/L
 inline constexpr double kMaximumDensity = 6.2;           // g/L
 inline constexpr double kFeetPerMetre = 3.28084;
 inline constexpr double kPsiPerBar = 14.5038;
+inline constexpr double kLitresPerCubicFoot = 28.3168;
 }  // namespace constants
 
 // Surface pressure S and pressure per metre G of an environment (tissue scale).
@@ -89,5 +90,7 @@ double metersToFeet(double metres);
 double feetToMeters(double feet);
 double barToPsi(double bar);
 double psiToBar(double psi);
+double litresToCubicFeet(double litres);
+double cubicFeetToLitres(double cubicFeet);
 
 }  // namespace halvora

@@ -144,6 +144,10 @@ struct PlanSegment {
   double avgDepth = 0;     // m
   std::optional<double> setpoint;      // bar, rebreather only
   std::optional<double> equivalentO2;  // %, rebreather only
+  // bar, breathed at the segment's deepest point: the gas's ppO2 on the
+  // sea-level scale, or on a rebreather the loop's (the setpoint, or the
+  // diluent's own ppO2 where that is higher); 0 when the gas is unknown
+  double ppo2 = 0;
 };
 
 // One held decompression stop.
@@ -153,6 +157,7 @@ struct DecoStop {
   std::string gasId;
   std::string gasName;
   double runTime = 0;   // min
+  double gf = 0;        // %, gradient factor the stop was planned to
 };
 
 // One gas change.
@@ -176,6 +181,7 @@ struct ProfilePoint {
   std::array<double, kCompartments> tissueLoadings{};  // bar, n2 + he
   std::optional<double> setpoint;      // bar, rebreather only
   std::optional<double> equivalentO2;  // %, rebreather only
+  double ppo2 = 0;  // bar at this depth, as PlanSegment::ppo2
 };
 
 // One line of the per-tank gas summary.
@@ -226,6 +232,11 @@ struct EmergencyAnalysis {
   int emergencyAscentTime = 0;  // min
   std::vector<EmergencyTankStatus> tankStatus;
   bool isAdequate = true;
+  // bar, suggestedTurnPressure of the bottom tanks; 0 without bottom tanks
+  double turnPressure = 0;
+  // L the bottom tanks lack to start at the turn pressure (0 when the lowest
+  // start pressure reaches it): a turn pressure above the fill cannot be used
+  int turnPressureShortfall = 0;
 };
 
 // Rebreather summary figures.

@@ -224,6 +224,8 @@ export const metersToFeet = (value: number) => callNumber('metersToFeet', { valu
 export const feetToMeters = (value: number) => callNumber('feetToMeters', { value });
 export const barToPsi = (value: number) => callNumber('barToPsi', { value });
 export const psiToBar = (value: number) => callNumber('psiToBar', { value });
+export const litresToCubicFeet = (value: number) => callNumber('litresToCubicFeet', { value });
+export const cubicFeetToLitres = (value: number) => callNumber('cubicFeetToLitres', { value });
 
 // ---- Exposure and gas ----------------------------------------------------
 

@@ -195,6 +195,12 @@ export interface PlanSegment {
   /** Rebreather only, bar. */
   setpoint?: number;
   equivalentO2?: number;
+  /**
+   * Bar at the segment's deepest point: the gas's ppO₂, or on a rebreather the
+   * loop's (the setpoint, or the diluent's own ppO₂ where higher); 0 when the
+   * gas is unknown.
+   */
+  ppo2: number;
 }
 
 /** One held decompression stop. */
@@ -207,6 +213,8 @@ export interface DecoStop {
   gasName: string;
   /** Runtime at arrival, minutes. */
   runTime: number;
+  /** Gradient factor the stop was planned to, percent. */
+  gf: number;
 }
 
 /** One gas change. */
@@ -237,6 +245,8 @@ export interface ProfilePoint {
   tissueLoadings: number[];
   setpoint?: number;
   equivalentO2?: number;
+  /** Bar at this depth, as PlanSegment.ppo2. */
+  ppo2: number;
 }
 
 /** One message of a plan; any "error" makes the plan invalid. */
@@ -305,6 +315,10 @@ export interface EmergencyAnalysis {
   emergencyAscentTime: number;
   tankStatus: EmergencyTankStatus[];
   isAdequate: boolean;
+  /** Suggested turn pressure of the bottom tanks, bar (a multiple of 10); 0 without bottom tanks. */
+  turnPressure: number;
+  /** Litres the bottom tanks lack to start at that turn pressure; 0 when it is reachable. */
+  turnPressureShortfall: number;
 }
 
 /** The result of a plan. */
