@@ -1,11 +1,63 @@
+import { useTranslation } from 'react-i18next';
+import './results.css';
+import { BailoutPanel } from './bailout-panel';
+import { EmergencyPanel } from './emergency-panel';
+import { depthUnitFor } from './format';
+import { OpenCircuitGasPanel, RebreatherGasPanel } from './gas-panels';
+import type { Units } from './message-text';
+import { MessageBoxes } from './messages-panel';
+import { ProfileChart } from './profile-chart';
+import { RuntimeTable } from './runtime-table';
+import { SummaryPanel } from './summary-panel';
 import type { PlanResultsProps } from './types';
 
 /** The result area of the planner: messages, summary, chart, table, gas and emergency panels. */
-export function PlanResults({ result }: PlanResultsProps) {
+export function PlanResults({
+  result,
+  input,
+  bailoutResult,
+  measurementSystem,
+  depthUnit,
+  onStressFactorChange,
+}: PlanResultsProps) {
+  const { t } = useTranslation();
   if (!result) return null;
+  const units: Units = { system: measurementSystem, depthUnit: depthUnit ?? depthUnitFor(measurementSystem) };
+  const closed = result.circuitType === 'closed';
+  const bailout = closed ? (bailoutResult ?? result.bailoutResult ?? null) : null;
+  const emergency = !closed && result.emergencyAnalysis?.isEnabled ? result.emergencyAnalysis : null;
   return (
-    <section aria-label="Results">
-      <p>{result.isValid ? `${result.totalRuntime} min` : `${result.errors.length} errors`}</p>
+    <section aria-label={t('divePlanner.results')} className="space-y-5">
+      <MessageBoxes errors={result.errors} warnings={result.warnings} units={units} />
+      {result.isValid && (
+        <>
+          <SummaryPanel result={result} profile={input.diverProfile} units={units} />
+          <ProfileChart result={result} tanks={input.tanks} depthUnit={units.depthUnit} />
+          <RuntimeTable result={result} units={units} />
+          {closed && result.ccrMetrics ? (
+            <RebreatherGasPanel result={result} input={input} units={units} />
+          ) : (
+            <OpenCircuitGasPanel result={result} units={units} />
+          )}
+          {emergency && (
+            <EmergencyPanel
+              analysis={emergency}
+              tanks={input.tanks}
+              stressFactor={input.diverProfile.emergencyStressFactor ?? emergency.stressFactor}
+              onStressFactorChange={onStressFactorChange}
+              units={units}
+            />
+          )}
+          {bailout && (
+            <BailoutPanel
+              bailout={bailout}
+              failureDepth={result.maxDepth}
+              bailoutTanks={input.bailoutConfig?.bailoutTanks ?? []}
+              units={units}
+            />
+          )}
+        </>
+      )}
     </section>
   );
 }

@@ -1,0 +1,62 @@
+// Turns read-back engine messages into text in the interface language and the
+// diver's units.
+import type { TFunction } from 'i18next';
+import type { PlanWarning } from '../../engine';
+import { formatDepthFine, formatVolume } from './format';
+import { readWarning, SETTING_KEYS, type MessageLine, type MessageValue } from './messages';
+import type { DepthUnit, MeasurementSystem } from './types';
+
+export interface Units {
+  depthUnit: DepthUnit;
+  system: MeasurementSystem;
+}
+
+// Names the engine gives tanks and supply lines, translated where they appear.
+const NAME_PARTS: ReadonlyArray<readonly [RegExp, string]> = [
+  [/Back Gas/g, 'divePlanner.backGas'],
+  [/Stage/g, 'divePlanner.stage'],
+  [/Bailout/g, 'divePlanner.ccr.bailoutLabel'],
+  [/O\u2082 Supply/g, 'divePlanner.ccr.o2Supply'],
+  [/^Diluent$/g, 'divePlanner.ccr.diluentLabel'],
+];
+
+/** A tank name with the engine's own words ("Back Gas", "Stage", …) translated. */
+export function tankName(name: string, t: TFunction): string {
+  return NAME_PARTS.reduce((text, [pattern, key]) => text.replace(pattern, () => t(key as never)), name);
+}
+
+function valueText(value: MessageValue, t: TFunction, units: Units): string {
+  switch (value.kind) {
+    case 'text':
+      return value.text;
+    case 'depth':
+      return Number.isFinite(value.metres) ? formatDepthFine(value.metres, units.depthUnit) : String(value.metres);
+    case 'volume':
+      return formatVolume(value.litres, units.system);
+    case 'tank':
+      return tankName(value.name, t);
+    case 'setting': {
+      const key = SETTING_KEYS[value.field];
+      return key ? t(key as never) : value.field;
+    }
+  }
+}
+
+export function lineText(line: MessageLine, t: TFunction, units: Units): string {
+  if ('text' in line) return line.text;
+  const values = Object.fromEntries(Object.entries(line.values).map(([name, v]) => [name, valueText(v, t, units)]));
+  return t(line.key as never, values as never) as unknown as string;
+}
+
+export interface WarningText {
+  message: string;
+  details?: string;
+}
+
+/** An engine warning in words: its sentence and, when it has one, its details line. */
+export function warningText(warning: PlanWarning, t: TFunction, units: Units): WarningText {
+  const read = readWarning(warning);
+  const message = lineText(read.message, t, units);
+  if (read.findings) return { message, details: read.findings.map((f) => lineText(f, t, units)).join('; ') };
+  return read.details ? { message, details: lineText(read.details, t, units) } : { message };
+}
