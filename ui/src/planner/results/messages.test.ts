@@ -62,7 +62,7 @@ const ROWS: Row[] = [
   {
     name: 'INSUFFICIENT_GAS of the combined back gas',
     warning: () => raised('INSUFFICIENT_GAS', openDive(40, 40, { tanks: backSet() })),
-    fr: 'Gaz insuffisant dans Bloc dorsal (2× 12L) | Il manque 4389 L (réserve : 1200 L)',
+    fr: 'Gaz insuffisant dans Gaz dorsal (2× 12L) | Il manque 4389 L (réserve : 1200 L)',
   },
   {
     name: 'INSUFFICIENT_GAS of a bailout tank',
@@ -223,7 +223,7 @@ const ROWS: Row[] = [
     name: 'INVALID_TANK amounts',
     warning: () => raised('INVALID_TANK', openDive(30, 20, { tanks: [createTank(bottomGas(21), -1, 200)] })),
     fr:
-      'Le volume et les pressions de Bloc dorsal doivent être finis et non négatifs | ' +
+      'Le volume et les pressions de Gaz dorsal doivent être finis et non négatifs | ' +
       'Volume -1 L, pression initiale 200 bar, réserve 50 bar',
   },
   {
