@@ -1,5 +1,7 @@
 #include "halvora/physics.hpp"
 
+#include "halvora/gas_reserve.hpp"  // kLitresPerCubicFoot
+
 #include <cmath>
 #include <cstdint>
 #include <random>

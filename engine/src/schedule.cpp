@@ -378,13 +378,15 @@ void Planner::planLevels(const std::vector<DiveLevel>& levels, double descentMin
     if (i == 0 && profile.descentIncludedInBottomTime) minutes = std::max(0.0, minutes - descentMinutes);
     if (minutes > 0) {
       const double start = runtime;
+      // The level's first sample shows the tissues on arrival, not after the level.
+      const TissueState arrival = state;
       stay(minutes, "bottom", profile.sacRate, gas);
       const double ppo2 = ppO2AtDepth(gas.o2, d);
       raise(result.maxPpo2, ppo2);
       raise(result.maxBottomPpo2, ppo2);
       result.maxEnd = std::max(result.maxEnd, roundToInt(equivalentNarcoticDepth(d, gas)));
       raise(result.maxGasDensity, gasDensity(gas, d));
-      result.profilePoints.push_back(sample(start, d, gas.id, "bottom", gfLow(), state));
+      result.profilePoints.push_back(sample(start, d, gas.id, "bottom", gfLow(), arrival));
       result.profilePoints.push_back(sample(runtime, d, gas.id, "bottom", gfLow(), state));
     }
     if (i + 1 == levels.size()) break;

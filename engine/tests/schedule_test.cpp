@@ -2,6 +2,7 @@
 // schedule obeys, and the cases it must refuse or flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -447,6 +448,13 @@ TEST(Schedule, SegmentsCarryTheirPpo2AndStopsTheirGradientFactor) {
     const double o2 = p.gasId == input.tanks[0].gas.id ? 21 : 50;
     EXPECT_NEAR(p.ppo2, o2 / 100 * (1 + p.depth / 10), 1e-12) << p.time;
   }
+  // A level's samples open with the ceiling on arrival: none yet after the
+  // descent, the first stop's worth at its end.
+  const auto bottom = std::find_if(r.profilePoints.begin(), r.profilePoints.end(),
+                                   [](const ProfilePoint& p) { return p.phase == "bottom"; });
+  ASSERT_NE(bottom, r.profilePoints.end());
+  EXPECT_EQ(bottom->ceilingDepth, 0);
+  EXPECT_GT(std::next(bottom)->ceilingDepth, 15);
   ASSERT_GE(r.decoStops.size(), 2u);
   const double first = r.decoStops.front().depth;
   for (const DecoStop& stop : r.decoStops) {

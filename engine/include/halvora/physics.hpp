@@ -33,7 +33,6 @@ inline constexpr double kRecommendedDensity = 5.2;       // g/L
 inline constexpr double kMaximumDensity = 6.2;           // g/L
 inline constexpr double kFeetPerMetre = 3.28084;
 inline constexpr double kPsiPerBar = 14.5038;
-inline constexpr double kLitresPerCubicFoot = 28.3168;
 }  // namespace constants
 
 // Surface pressure S and pressure per metre G of an environment (tissue scale).

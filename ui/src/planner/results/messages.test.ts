@@ -314,7 +314,9 @@ describe('engine messages read back', () => {
       for (const m of text.matchAll(/"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+|ccr_[a-z0-9_]+)"/g)) codes.add(m[1]);
     }
     expect(codes.size).toBeGreaterThan(25);
-    expect([...codes].filter((code) => !KNOWN_CODES.includes(code))).toEqual([]);
+    // The gradient-factor explorer's own warning, which its view words itself.
+    const otherTools = ['PPO2_TOO_HIGH'];
+    expect([...codes].filter((code) => !KNOWN_CODES.includes(code) && !otherTools.includes(code))).toEqual([]);
     const tested = new Set(ROWS.map((row) => row.name.split(/[ ,(]/)[0]));
     expect(KNOWN_CODES.filter((code) => !tested.has(code))).toEqual([]);
   });
