@@ -276,3 +276,47 @@ describe('another diver', () => {
     await context.close();
   });
 });
+
+describe('the dashboard card', () => {
+  it('creates and renames folders, moves a plan by dragging, and asks before every deletion', async () => {
+    const owner = await account('dashboard@example.com');
+    const id = await store(owner, openCircuit(), 'Loose plan');
+    const { context, page } = await openAs(owner, '/dashboard');
+    const card = page.getByRole('region', { name: 'Saved Dive Plans' });
+    await card.getByText('Loose plan').waitFor();
+    expect(await card.getByText(/^45m • 25min • \d+min total$/).count()).toBe(1);
+
+    await card.getByRole('button', { name: 'Create Folder' }).click();
+    await card.getByLabel('Folder name').fill('Gozo');
+    await card.getByRole('button', { name: 'Create', exact: true }).click();
+    await card.getByRole('button', { name: /^Gozo/ }).waitFor();
+
+    await card.getByRole('button', { name: 'Actions for Gozo' }).click();
+    await page.getByRole('menuitem', { name: 'Edit' }).click();
+    await card.getByLabel('Folder name').fill('Gozo wrecks');
+    await card.getByLabel('Folder name').press('Enter');
+    await card.getByRole('button', { name: /^Gozo wrecks/ }).waitFor();
+
+    await card.getByRole('img', { name: 'Drag Loose plan to a folder' }).dragTo(card.getByRole('button', { name: /^Gozo wrecks/ }));
+    await expect.poll(async () => (await stored(id, owner)).folder_name).toBe('Gozo wrecks');
+
+    await card.getByRole('button', { name: /^Gozo wrecks/ }).click();
+    await card.getByRole('button', { name: 'Actions for Loose plan' }).click();
+    await page.getByRole('menuitem', { name: 'Delete' }).click();
+    const confirm = page.getByRole('dialog', { name: 'Confirm Deletion' });
+    await confirm.getByText('Are you sure you want to delete the plan "Loose plan"? This action cannot be undone.').waitFor();
+    await confirm.getByRole('button', { name: 'Cancel' }).click();
+    expect((await stored(id, owner)).name).toBe('Loose plan');
+
+    // A plan outside any folder is asked about too.
+    await api(service, 'PUT', `/dive-plans/${id}`, { token: owner.token, body: { folder_id: null } });
+    await page.reload();
+    await card.getByRole('button', { name: 'Actions for Loose plan' }).click();
+    await page.getByRole('menuitem', { name: 'Delete' }).click();
+    await page.getByRole('dialog', { name: 'Confirm Deletion' }).getByRole('button', { name: 'Delete' }).click();
+    await expect.poll(async () => (await stored(id, owner)).detail).toBe('plan_not_found');
+    await card.getByRole('button', { name: /^Gozo wrecks/ }).click();
+    await card.getByText('Empty folder').waitFor();
+    await context.close();
+  });
+});
