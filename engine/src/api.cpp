@@ -5,6 +5,7 @@
 #include "halvora/diver_tools_api.hpp"
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
+#include "halvora/gas_tools_api.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rebreather_api.hpp"
 #include "halvora/schedule.hpp"
@@ -304,6 +305,15 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
       {"estimateGfNoDecoLimit", &api::estimateGfNoDecoLimit},
       {"convertFieldValue", &api::convertFieldValue},
       {"defaultDiverProfile", &api::defaultDiverProfile},
+      {"convertUnit", &api::convertUnit},
+      {"calculateMod", &api::calculateMod},
+      {"calculateEad", &api::calculateEad},
+      {"calculateEnd", &api::calculateEnd},
+      {"calculateBestMix", &api::calculateBestMix},
+      {"ppo2LimitWarning", &api::ppo2LimitWarning},
+      {"nitrogenBalance", &api::nitrogenBalance},
+      {"calculateNitroxBlend", &api::calculateNitroxBlend},
+      {"calculateTrimixBlend", &api::calculateTrimixBlend},
   };
   return table;
 }

@@ -1,5 +1,6 @@
 #include "halvora/rounding.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,27 @@ double roundHalfUp(double value) {
   // that floor(value + 0.5) makes just below a half.
   const double whole = std::floor(value);
   return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
+namespace {
+constexpr double kDecimalTolerance = 1e-9;  // relative; see roundToDecimals
+
+double scaleFor(int decimals) { return std::pow(10.0, decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals)); }
+}  // namespace
+
+double roundToDecimals(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  const double scale = scaleFor(decimals);
+  const double scaled = std::fabs(value) * scale;
+  const double rounded = std::floor(scaled + 0.5 + kDecimalTolerance * std::max(1.0, scaled)) / scale;
+  return value < 0 && rounded != 0 ? -rounded : rounded;
+}
+
+double floorToDecimals(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  const double scale = scaleFor(decimals);
+  const double scaled = value * scale;
+  return std::floor(scaled + kDecimalTolerance * std::max(1.0, std::fabs(scaled))) / scale;
 }
 
 double floorMetres(double value) { return std::floor(value); }

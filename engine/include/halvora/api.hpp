@@ -35,6 +35,9 @@
 //                            -> number (min) or "Infinity"; without state: a
 //                               fresh diver after a descent at 18 m/min
 //   suggestedTurnPressure    {totalGasNeeded, totalVolume, lowestReserve} -> number (bar)
+//   convertUnit, calculateMod, calculateEad, calculateEnd, calculateBestMix,
+//   ppo2LimitWarning, nitrogenBalance, calculateNitroxBlend, calculateTrimixBlend:
+//                            see gas_tools_api.hpp
 #pragma once
 
 #include <optional>

@@ -78,9 +78,10 @@ function encodeNumber(_key: string, value: unknown): unknown {
 export function callEngine<T>(name: string, args: object): EngineOutcome<T> {
   if (!engine) throw new Error('The engine is not loaded yet (await loadEngine() first)');
   const answer: unknown = JSON.parse(engine.callJson(name, JSON.stringify(args, encodeNumber)));
-  if (typeof answer === 'object' && answer !== null && !Array.isArray(answer) && 'error' in answer) {
-    const { message = 'invalid arguments', field = '' } = (answer as { error: { message?: string; field?: string } })
-      .error;
+  // A failure is {"error": {message, field}}; results may carry an "error" code text of their own.
+  const failure = typeof answer === 'object' && answer !== null && !Array.isArray(answer) ? (answer as { error?: unknown }).error : null;
+  if (typeof failure === 'object' && failure !== null) {
+    const { message = 'invalid arguments', field = '' } = failure as { message?: string; field?: string };
     return { ok: false, reason: new EngineCallError(name, message, field) };
   }
   return { ok: true, value: answer as T };

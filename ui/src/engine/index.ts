@@ -1,2 +1,3 @@
 export * from './types';
 export * from './engine';
+export * from './gas-tools';

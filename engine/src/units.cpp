@@ -1,0 +1,81 @@
+#include "halvora/units.hpp"
+
+#include <cmath>
+
+#include "halvora/physics.hpp"
+#include "halvora/rounding.hpp"
+
+namespace halvora {
+namespace {
+
+// Imperial units per metric unit, and the places shown each way. The factors
+// are the conversion view's own: 3.28084 ft/m, 14.5038 psi/bar,
+// 0.0353147 cu ft/L, 2.20462 lb/kg.
+struct UnitPair {
+  double factor;
+  int toImperialDecimals;
+  int toMetricDecimals;
+};
+
+constexpr double kCubicFeetPerLitre = 0.0353147;
+constexpr double kPoundsPerKilogram = 2.20462;
+
+UnitPair pairOf(UnitQuantity quantity) {
+  switch (quantity) {
+    case UnitQuantity::depth: return {constants::kFeetPerMetre, 2, 2};
+    case UnitQuantity::temperature: return {9.0 / 5.0, 2, 2};
+    case UnitQuantity::pressure: return {constants::kPsiPerBar, 2, 2};
+    case UnitQuantity::volume: return {kCubicFeetPerLitre, 4, 2};
+    case UnitQuantity::weight: return {kPoundsPerKilogram, 2, 2};
+    case UnitQuantity::speed: return {constants::kFeetPerMetre, 2, 2};
+  }
+  return {1, 2, 2};
+}
+
+// Fahrenheit has its zero 32 degrees below the freezing point.
+constexpr double kFahrenheitOffset = 32;
+
+}  // namespace
+
+UnitConversion convertUnit(UnitQuantity quantity, UnitDirection direction, double value, int decimals) {
+  UnitConversion result;
+  if (!std::isfinite(value)) {
+    result.error = "invalidValue";
+    return result;
+  }
+  const UnitPair pair = pairOf(quantity);
+  const bool toImperial = direction == UnitDirection::toImperial;
+  const double offset = quantity == UnitQuantity::temperature ? kFahrenheitOffset : 0;
+  const double converted = toImperial ? value * pair.factor + offset : (value - offset) / pair.factor;
+  result.decimals = decimals >= 0 ? (decimals > 10 ? 10 : decimals)
+                                  : (toImperial ? pair.toImperialDecimals : pair.toMetricDecimals);
+  result.value = roundToDecimals(converted, result.decimals);
+  result.isValid = std::isfinite(result.value);
+  if (!result.isValid) {
+    result.value = 0;
+    result.error = "invalidValue";
+  }
+  return result;
+}
+
+UnitConversion convertUnit(std::string_view quantity, std::string_view direction, double value, int decimals) {
+  UnitConversion result;
+  UnitQuantity q = UnitQuantity::depth;
+  if (quantity == "depth") q = UnitQuantity::depth;
+  else if (quantity == "temperature") q = UnitQuantity::temperature;
+  else if (quantity == "pressure") q = UnitQuantity::pressure;
+  else if (quantity == "volume") q = UnitQuantity::volume;
+  else if (quantity == "weight") q = UnitQuantity::weight;
+  else if (quantity == "speed") q = UnitQuantity::speed;
+  else {
+    result.error = "unknownQuantity";
+    return result;
+  }
+  if (direction != "toImperial" && direction != "toMetric") {
+    result.error = "unknownDirection";
+    return result;
+  }
+  return convertUnit(q, direction == "toImperial" ? UnitDirection::toImperial : UnitDirection::toMetric, value, decimals);
+}
+
+}  // namespace halvora

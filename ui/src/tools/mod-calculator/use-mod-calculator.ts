@@ -1,0 +1,139 @@
+import { useState } from 'react';
+import {
+  calculateBestMix,
+  calculateEad,
+  calculateEnd,
+  calculateMod,
+  convertUnit,
+  ppo2LimitWarning,
+  type BestMix,
+  type DepthFigures,
+  type DepthUnit,
+  type Environment,
+} from '../../engine';
+import { parseDecimal } from '../../lib/decimal';
+import { useDiverProfileOnce } from '../../state/use-diver-profile';
+import { useMeasurement, type MeasurementSystem } from '../../state/measurement-context';
+import { useSettingChange } from '../../state/use-setting-change';
+
+/** The cards with a depth field, each with its own depth unit. */
+export type DepthCard = 'bestMix' | 'ead' | 'end';
+const DEPTH_CARDS: readonly DepthCard[] = ['bestMix', 'ead', 'end'];
+
+const unitFor = (system: MeasurementSystem): DepthUnit => (system === 'imperial' ? 'feet' : 'meters');
+
+/** The text of a depth field after its unit flips: a number converted with one decimal, anything else as it was. */
+export function convertDepthText(text: string, to: DepthUnit): string {
+  const value = parseDecimal(text);
+  if (value === null) return text;
+  const converted = convertUnit('depth', to === 'feet' ? 'toImperial' : 'toMetric', value, 1);
+  return converted.isValid ? converted.value.toFixed(converted.decimals) : text;
+}
+
+export interface ModFields {
+  modO2: string;
+  modPpo2: string;
+  bestMixDepth: string;
+  bestMixPpo2: string;
+  eadDepth: string;
+  eadO2: string;
+  endDepth: string;
+  endO2: string;
+  endHe: string;
+}
+
+const INITIAL: ModFields = {
+  modO2: '',
+  modPpo2: '1.4',
+  bestMixDepth: '',
+  bestMixPpo2: '1.4',
+  eadDepth: '',
+  eadO2: '',
+  endDepth: '',
+  endO2: '',
+  endHe: '',
+};
+
+const DEPTH_FIELD: Record<DepthCard, keyof ModFields> = { bestMix: 'bestMixDepth', ead: 'eadDepth', end: 'endDepth' };
+
+const valid = <T extends { isValid: boolean }>(result: T) => (result.isValid ? result : null);
+
+/**
+ * The four single-gas calculators: every result is derived from the fields
+ * as they stand, so it always matches what they show.
+ */
+export function useModCalculator() {
+  const { measurementSystem, isLoading } = useMeasurement();
+  const [environment, setEnvironment] = useState<Environment>({ waterType: 'salt', altitude: 0 });
+  const [fields, setFields] = useState<ModFields>(INITIAL);
+  const [units, setUnits] = useState<Record<DepthCard, DepthUnit>>(() => {
+    const unit = unitFor(measurementSystem);
+    return { bestMix: unit, ead: unit, end: unit };
+  });
+  const [trimix, setTrimixState] = useState(false);
+  const [oxygenNarcotic, setOxygenNarcotic] = useState(true);
+
+  const setField = (name: keyof ModFields, text: string) => setFields((f) => ({ ...f, [name]: text }));
+
+  const switchUnit = (card: DepthCard, to: DepthUnit) => {
+    setFields((f) => ({ ...f, [DEPTH_FIELD[card]]: convertDepthText(f[DEPTH_FIELD[card]], to) }));
+    setUnits((u) => ({ ...u, [card]: to }));
+  };
+  const flipUnit = (card: DepthCard) => switchUnit(card, units[card] === 'feet' ? 'meters' : 'feet');
+
+  useSettingChange(measurementSystem, isLoading, (system) => {
+    const to = unitFor(system);
+    for (const card of DEPTH_CARDS) if (units[card] !== to) switchUnit(card, to);
+  });
+
+  // The diver's own ppO2 limit replaces both defaults.
+  useDiverProfileOnce((profile) => {
+    if (typeof profile.active_ppo2 !== 'number') return;
+    const text = String(profile.active_ppo2);
+    setFields((f) => ({ ...f, modPpo2: text, bestMixPpo2: text }));
+  }, 'Failed to load diver profile for PPO2:');
+
+  const setTrimix = (on: boolean) => {
+    setTrimixState(on);
+    if (!on) setField('endHe', '');
+  };
+
+  const n = (name: keyof ModFields) => parseDecimal(fields[name]);
+  const modO2 = n('modO2'), modPpo2 = n('modPpo2');
+  const bestDepth = n('bestMixDepth'), bestPpo2 = n('bestMixPpo2');
+  const eadDepth = n('eadDepth'), eadO2 = n('eadO2');
+  const endDepth = n('endDepth'), endO2 = n('endO2');
+  // An empty helium field counts as none; one that does not read empties the result.
+  const endHe = trimix ? (fields.endHe.trim() === '' ? 0 : n('endHe')) : 0;
+
+  const mod: DepthFigures | null =
+    modO2 !== null && modPpo2 !== null ? valid(calculateMod({ o2: modO2, ppo2: modPpo2, environment })) : null;
+  const bestMix: BestMix | null =
+    bestDepth !== null && bestPpo2 !== null
+      ? valid(calculateBestMix({ depth: bestDepth, depthUnit: units.bestMix, ppo2: bestPpo2, environment }))
+      : null;
+  const ead: DepthFigures | null =
+    eadDepth !== null && eadO2 !== null
+      ? valid(calculateEad({ depth: eadDepth, depthUnit: units.ead, o2: eadO2, environment }))
+      : null;
+  const end: DepthFigures | null =
+    endDepth !== null && endO2 !== null && endHe !== null
+      ? valid(calculateEnd({ depth: endDepth, depthUnit: units.end, o2: endO2, he: endHe, oxygenNarcotic, environment }))
+      : null;
+
+  return {
+    environment,
+    setEnvironment,
+    fields,
+    setField,
+    units,
+    flipUnit,
+    trimix,
+    setTrimix,
+    oxygenNarcotic,
+    setOxygenNarcotic,
+    modPpo2Warning: modPpo2 === null ? '' : ppo2LimitWarning(modPpo2),
+    bestMixPpo2Warning: bestPpo2 === null ? '' : ppo2LimitWarning(bestPpo2),
+    results: { mod, bestMix, ead, end },
+  };
+}
