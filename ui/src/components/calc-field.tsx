@@ -54,7 +54,7 @@ export function CalcField({ label, value, onChange, placeholder, suffix, min, ma
           onFocus={selectAll}
           onChange={(event) => onChange(event.target.value)}
           className={`w-full rounded-xl border px-3 py-2 text-slate-900 placeholder:text-slate-400 transition focus:outline-none focus:ring-2 dark:text-white ${
-            suffix ? 'pr-16' : ''
+            suffix === undefined ? '' : typeof suffix === 'string' ? 'pr-9' : 'pr-16'
           } ${
             readOnly
               ? 'cursor-default border-slate-200 bg-slate-100 text-slate-500 dark:border-slate-800 dark:bg-slate-800/40 dark:text-slate-400'

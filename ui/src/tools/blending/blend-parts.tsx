@@ -14,7 +14,10 @@ export function FieldGroup({ legend, children, className = '' }: { legend: strin
   return (
     <fieldset className="min-w-0 space-y-3 rounded-xl border border-slate-200 p-4 dark:border-slate-700/70">
       <legend className="px-1 text-sm font-semibold text-slate-800 dark:text-slate-100">{legend}</legend>
-      <div className={className}>{children}</div>
+      {/* A container, so a group lays its fields out by its own width. */}
+      <div className="@container">
+        <div className={className}>{children}</div>
+      </div>
     </fieldset>
   );
 }
