@@ -2,7 +2,7 @@
 // does every computation and rounding; views parse their fields, call these
 // and format the figures they get back.
 import { callEngine } from './engine';
-import type { Environment } from './types';
+import type { DepthUnit, Environment } from './types';
 
 function call<T>(name: string, args: object): T {
   const outcome = callEngine<T>(name, args);
@@ -29,8 +29,6 @@ export interface UnitConversion {
  */
 export const convertUnit = (quantity: UnitQuantity, direction: UnitDirection, value: number, decimals?: number) =>
   call<UnitConversion>('convertUnit', { quantity, direction, value, ...(decimals === undefined ? {} : { decimals }) });
-
-export type DepthUnit = 'meters' | 'feet';
 
 /** A depth in metres and in feet, each rounded to one decimal; negative when above the surface. */
 export interface DepthFigures {
