@@ -287,14 +287,14 @@ std::optional<std::string> checkCombination(const Command& c) {
 
 // ---------------------------------------------------------------- building
 
-GasMix gasOf(const GasSpec& spec, bool bottom, bool deco, double ppo2Limit) {
-  return createGas(spec.o2, spec.he, bottom, deco, ppo2Limit);
+GasMix gasOf(const GasSpec& wanted, bool bottom, bool deco, double ppo2Limit) {
+  return createGas(wanted.o2, wanted.he, bottom, deco, ppo2Limit);
 }
 
-Tank tankOf(const GasSpec& spec, bool bottom, bool deco, double ppo2Limit, Cylinder fallback, double reserve,
+Tank tankOf(const GasSpec& wanted, bool bottom, bool deco, double ppo2Limit, Cylinder fallback, double reserve,
             const std::optional<std::string>& name = std::nullopt) {
-  const Cylinder cylinder = spec.cylinder.value_or(fallback);
-  return createTank(gasOf(spec, bottom, deco, ppo2Limit), cylinder.volume, cylinder.pressure, reserve, name);
+  const Cylinder cylinder = wanted.cylinder.value_or(fallback);
+  return createTank(gasOf(wanted, bottom, deco, ppo2Limit), cylinder.volume, cylinder.pressure, reserve, name);
 }
 
 void buildOpenCircuitTanks(const DiveSpec& d, double reserve, DivePlanInput& input) {
@@ -407,12 +407,12 @@ std::optional<GasSpec> parseGasSpec(std::string_view text) {
   const auto at = text.find('@');
   auto mix = parseMix(text.substr(0, at));
   if (!mix) return std::nullopt;
-  GasSpec spec{mix->first, mix->second, std::nullopt};
+  GasSpec wanted{mix->first, mix->second, std::nullopt};
   if (at != std::string_view::npos) {
-    spec.cylinder = parseCylinder(text.substr(at + 1));
-    if (!spec.cylinder) return std::nullopt;
+    wanted.cylinder = parseCylinder(text.substr(at + 1));
+    if (!wanted.cylinder) return std::nullopt;
   }
-  return spec;
+  return wanted;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -513,24 +513,24 @@ BuiltInput buildInput(const Command& command) {
     buildOpenCircuitTanks(d, reserve, input);
   }
   for (std::size_t i = 0; i < d.levels.size(); ++i) {
-    const LevelSpec& spec = d.levels[i];
+    const LevelSpec& wanted = d.levels[i];
     DiveLevel level;
     level.id = "level-" + std::to_string(i + 1);
-    level.depth = spec.depth;
-    level.duration = spec.duration;
+    level.depth = wanted.depth;
+    level.duration = wanted.duration;
     level.order = static_cast<int>(i);
-    if (spec.gas) {
+    if (wanted.gas) {
       auto tank = std::find_if(input.tanks.begin(), input.tanks.end(), [&](const Tank& t) {
-        return t.gas.o2 == spec.gas->o2 && t.gas.he == spec.gas->he;
+        return t.gas.o2 == wanted.gas->o2 && t.gas.he == wanted.gas->he;
       });
       if (tank == input.tanks.end()) {
-        return {std::nullopt, "--level " + formatNumber(spec.depth) + ":" + formatNumber(spec.duration) + ": no cylinder holds " +
-                                  formatGasName(spec.gas->o2, spec.gas->he)};
+        return {std::nullopt, "--level " + formatNumber(wanted.depth) + ":" + formatNumber(wanted.duration) + ": no cylinder holds " +
+                                  formatGasName(wanted.gas->o2, wanted.gas->he)};
       }
       level.gasId = tank->gas.id;
     }
-    input.maxDepth = std::max(input.maxDepth, spec.depth);
-    input.bottomTime += spec.duration;
+    input.maxDepth = std::max(input.maxDepth, wanted.depth);
+    input.bottomTime += wanted.duration;
     input.levels.push_back(level);
   }
   return {std::move(input), ""};
