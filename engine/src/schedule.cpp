@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
@@ -13,8 +18,10 @@
 #include "halvora/internal/plan_checks.hpp"
 #include "halvora/internal/tissue_kernel.hpp"
 #include "halvora/physics.hpp"
+#include "halvora/rebreather.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/tissues.hpp"
+#include "schedule_outline.hpp"
 
 namespace halvora {
 
@@ -134,307 +141,21 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
 
 }  // namespace
 
-void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
-                   double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
-                   double anchorDepth, double gfLow, double gfHigh, const Environment& environment) {
-  CeilingMemo memo;
-  detail::DecayCache cache;
-  sampleMove(samples, fromDepth, toDepth, startTime, duration, gas, state, phase, anchorDepth, gfLow, gfHigh,
-             pressureScale(environment), memo, cache);
+std::vector<PlanSegment> mergeAscents(const std::vector<PlanSegment>& segments) {
+  return detail::mergedAscents(segments);
 }
 
 namespace {
 
-// Merges in place: the kept segments move to the front.
-std::vector<PlanSegment> mergeMoved(std::vector<PlanSegment> segments) {
-  std::size_t kept = 0;
-  for (auto& segment : segments) {
-    if (kept > 0) {
-      PlanSegment& last = segments[kept - 1];
-      if (last.type == "ascent" && segment.type == "ascent" && last.gasId == segment.gasId &&
-          std::fabs(segment.startDepth - last.endDepth) <= 0.1) {
-        const double d1 = last.endTime - last.startTime;
-        const double d2 = segment.endTime - segment.startTime;
-        last.avgDepth = (d1 + d2) > 0 ? (last.avgDepth * d1 + segment.avgDepth * d2) / (d1 + d2)
-                                      : (last.avgDepth + segment.avgDepth) / 2;
-        last.endTime = segment.endTime;
-        last.endDepth = segment.endDepth;
-        last.gasConsumed += segment.gasConsumed;
-        continue;
-      }
-    }
-    if (&segments[kept] != &segment) segments[kept] = std::move(segment);
-    ++kept;
-  }
-  segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(kept), segments.end());
-  return segments;
-}
-
-}  // namespace
-
-std::vector<PlanSegment> mergeAscents(const std::vector<PlanSegment>& segments) { return mergeMoved(segments); }
-
-namespace {
-
-// The running state of one plan.
-struct Planner {
-  const DivePlanInput& input;
-  const DiverProfile& profile;
-  const Environment& environment;
-  DivePlanResult result;
-  std::vector<PlanSegment> segments;  // as created, before merging
-  TissueState state;
-  double runtime = 0;
-  double depth = 0;
-  GasMix gas;
-  std::vector<double> charged;  // L per tank, tank order
-  double cns = 0;
-  double otu = 0;
-  double decoTime = 0;
-  bool stopCapReported = false;
-  PressureScale scale;
-  detail::DecayCache decay;
-  CeilingMemo sampledCeiling;
-
-  explicit Planner(const DivePlanInput& in)
-      : input(in),
-        profile(in.diverProfile),
-        environment(in.environment),
-        charged(in.tanks.size(), 0.0),
-        scale(pressureScale(in.environment)) {
-    segments.reserve(64);
-    result.profilePoints.reserve(96);
-  }
-
-  double gfLow() const { return profile.gfLow; }
-  double gfHigh() const { return profile.gfHigh; }
-
-  // Charges a finished segment (gas, CNS, OTU) and appends it.
-  void addSegment(PlanSegment segment, const GasMix& breathed, double sac) {
-    const double minutes = segment.endTime - segment.startTime;
-    segment.gasId = breathed.id;
-    segment.gasName = breathed.name;
-    segment.gasConsumed = consumptionLitres(sac, minutes, segment.avgDepth);
-    charged = chargeGas(std::move(charged), input.tanks, breathed, segment.gasConsumed);
-    const double ppo2 = ppO2AtDepth(breathed.o2, segment.avgDepth);
-    cns += cnsRatePerMinute(ppo2) * minutes;
-    otu += otuDose(ppo2, minutes);
-    segments.push_back(std::move(segment));
-  }
-
-  void raise(double& maximum, double value) { maximum = std::max(maximum, value); }
-
-  // A sample with a ceiling of 0 (the surface).
-  static ProfilePoint surfaced(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
-                               const TissueState& sampled) {
-    ProfilePoint point;
-    point.time = time;
-    point.depth = atDepth;
-    point.gasId = gasId;
-    point.phase = phase;
-    point.gfAtDepth = gf;
-    point.tissueLoadings = totalLoadings(sampled);
-    return point;
-  }
-
-  ProfilePoint sample(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
-                      const TissueState& sampled) {
-    ProfilePoint point = surfaced(time, atDepth, gasId, phase, gf, sampled);
-    point.ceilingDepth = sampledCeiling.get(sampled, gf, scale);
-    return point;
-  }
-
-  // A move to `target` at `speed`: whole minutes in the schedule, the exact
-  // time in the tissues. Samples only when `samplePhase` is given.
-  void move(double target, double speed, const char* type, double sac, const char* samplePhase, double anchor) {
-    const double minutes = ceilMetres(std::fabs(target - depth) / speed);
-    if (samplePhase != nullptr) {
-      sampleMove(result.profilePoints, depth, target, runtime, minutes, gas, state, samplePhase, anchor, gfLow(),
-                 gfHigh(), scale, sampledCeiling, decay);
-    }
-    detail::moveInPlace(state, depth, target, speed, gas, scale, decay);
-    PlanSegment segment;
-    segment.startTime = runtime;
-    segment.endTime = runtime + minutes;
-    segment.startDepth = depth;
-    segment.endDepth = target;
-    segment.type = type;
-    segment.avgDepth = (depth + target) / 2;
-    addSegment(std::move(segment), gas, sac);
-    runtime += minutes;
-    depth = target;
-  }
-
-  // Stays `minutes` at the current depth.
-  void stay(double minutes, const char* type, double sac, const GasMix& breathed) {
-    detail::stayInPlace(state, depth, minutes, breathed, scale, decay);
-    PlanSegment segment;
-    segment.startTime = runtime;
-    segment.endTime = runtime + minutes;
-    segment.startDepth = depth;
-    segment.endDepth = depth;
-    segment.type = type;
-    segment.avgDepth = depth;
-    addSegment(std::move(segment), breathed, sac);
-    runtime += minutes;
-  }
-
-  void recordSwitch(const GasMix& to) {
-    result.gasSwitches.push_back({depth, runtime, gas.id, gas.name, to.id, to.name});
-  }
-
-  // Minutes to hold stop `s` before moving to `next`. On the gradient-factor
-  // line a shallow stop on a nitrogen-rich gas can be impossible to clear: at
-  // 6 m on air the slow compartments settle above what a low gradient factor
-  // tolerates at the surface, so the search would run into the cap. Such a
-  // stop is planned at GF high, the surfacing criterion, with a warning; `gf`
-  // becomes the factor used.
-  double holdTime(double s, double next, double& gf) {
-    double m = stopTime(state, s, next, gas, gf, environment);
-    if (m >= kStopTimeCap && gf != gfHigh()) {
-      result.warnings.push_back({"warning", "STOP_AT_GF_HIGH",
-                                 "Stop at " + formatNumber(s) + "m cannot clear at GF " + formatNumber(roundHalfUp(gf)) +
-                                     "%; it is planned at GF high (" + formatNumber(gfHigh()) + "%)",
-                                 "Breathing " + gas.name + " at " + formatNumber(s) + "m"});
-      gf = gfHigh();
-      m = stopTime(state, s, next, gas, gf, environment);
-    }
-    return m;
-  }
-
-  // The held stop is capped: the schedule stands, the plan is invalid.
-  void reportStopCap(double stopDepth) {
-    if (stopCapReported) return;
-    stopCapReported = true;
-    result.errors.push_back({"error", "DECO_STOP_TOO_LONG",
-                             "Decompression stop at " + formatNumber(stopDepth) + "m does not clear within " +
-                                 formatNumber(kStopTimeCap) + " minutes",
-                             "Use other gases or settings; this schedule cannot be dived."});
-  }
-
-  void descend(const DiveLevel& first, double& descentMinutes);
-  void planLevels(const std::vector<DiveLevel>& levels, double descentMinutes);
-  void decompressBetweenLevels(double target);
-  bool finalAscent();
-  void finish();
-};
-
-std::vector<DiveLevel> orderedLevels(const DivePlanInput& input) {
-  if (input.levels.empty()) return {DiveLevel{"single-level", input.maxDepth, input.bottomTime, 0, ""}};
-  std::vector<DiveLevel> levels = input.levels;
-  std::stable_sort(levels.begin(), levels.end(), [](const DiveLevel& a, const DiveLevel& b) { return a.order < b.order; });
-  return levels;
-}
+// Depth (m) and minutes of the safety stop after an ascent without stops.
+constexpr double kSafetyStopDepth = 5;
+constexpr double kSafetyStopMinutes = 3;
 
 const GasMix* tankGas(const std::vector<Tank>& tanks, const std::string& id) {
   for (const auto& tank : tanks) {
     if (tank.gas.id == id) return &tank.gas;
   }
   return nullptr;
-}
-
-// The ppO2 of each segment at its deepest point and of each sample, from the
-// tank gas it names (sea-level scale, as every oxygen figure of a plan).
-void setPpo2(DivePlanResult& result, const std::vector<Tank>& tanks) {
-  for (PlanSegment& segment : result.segments) {
-    const GasMix* gas = tankGas(tanks, segment.gasId);
-    segment.ppo2 = gas != nullptr ? ppO2AtDepth(gas->o2, std::max(segment.startDepth, segment.endDepth)) : 0;
-  }
-  for (ProfilePoint& point : result.profilePoints) {
-    const GasMix* gas = tankGas(tanks, point.gasId);
-    point.ppo2 = gas != nullptr ? ppO2AtDepth(gas->o2, point.depth) : 0;
-  }
-}
-
-void Planner::descend(const DiveLevel& first, double& descentMinutes) {
-  const double d1 = first.depth;
-  descentMinutes = 0;
-  if (input.skipDescent) {
-    depth = d1;
-    result.profilePoints.push_back(sample(0, d1, gas.id, "bottom", gfLow(), state));
-  } else {
-    descentMinutes = ceilMetres(d1 / profile.descentSpeed);
-    move(d1, profile.descentSpeed, "descent", profile.sacRate, "descent", 0);
-  }
-  const double ppo2 = ppO2AtDepth(gas.o2, d1);
-  raise(result.maxPpo2, ppo2);
-  raise(result.maxBottomPpo2, ppo2);
-  raise(result.maxGasDensity, gasDensity(gas, d1));
-}
-
-void Planner::planLevels(const std::vector<DiveLevel>& levels, double descentMinutes) {
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const DiveLevel& level = levels[i];
-    const double d = level.depth;
-    if (i > 0 && !level.gasId.empty()) {
-      const GasMix* named = tankGas(input.tanks, level.gasId);
-      if (named != nullptr && named->id != gas.id) {
-        recordSwitch(*named);
-        if (profile.gasSwitchDuration > 0) stay(profile.gasSwitchDuration, "gas_switch", profile.sacRate, gas);
-        gas = *named;
-      }
-    }
-    double minutes = level.duration;
-    if (i == 0 && profile.descentIncludedInBottomTime) minutes = std::max(0.0, minutes - descentMinutes);
-    if (minutes > 0) {
-      const double start = runtime;
-      // The level's first sample shows the tissues on arrival, not after the level.
-      const TissueState arrival = state;
-      stay(minutes, "bottom", profile.sacRate, gas);
-      const double ppo2 = ppO2AtDepth(gas.o2, d);
-      raise(result.maxPpo2, ppo2);
-      raise(result.maxBottomPpo2, ppo2);
-      result.maxEnd = std::max(result.maxEnd, roundToInt(equivalentNarcoticDepth(d, gas)));
-      raise(result.maxGasDensity, gasDensity(gas, d));
-      result.profilePoints.push_back(sample(start, d, gas.id, "bottom", gfLow(), arrival));
-      result.profilePoints.push_back(sample(runtime, d, gas.id, "bottom", gfLow(), state));
-    }
-    if (i + 1 == levels.size()) break;
-    const double w = levels[i + 1].depth;
-    if (w == depth) continue;
-    if (w > depth || w >= tissueCeiling(state, gfLow(), environment)) {
-      const bool deeper = w > depth;
-      const double ppo2 = ppO2AtDepth(gas.o2, std::max(depth, w));
-      move(w, deeper ? profile.descentSpeed : profile.ascentSpeed, deeper ? "descent" : "ascent", profile.sacRate,
-           deeper ? "descent" : "ascent", 0);
-      raise(result.maxPpo2, ppo2);
-      raise(result.maxBottomPpo2, ppo2);
-    } else {
-      decompressBetweenLevels(w);
-    }
-  }
-}
-
-void Planner::decompressBetweenLevels(double target) {
-  const double interval = profile.decoStopsDistance;
-  const double first = firstStopDepth(state, gfLow(), interval, environment);
-  const double lowest = std::max(roundToStep(target, interval), profile.lastStopDepth);
-  const std::vector<double> stops = detail::plannedStops(first, depth, lowest, interval);
-  const double anchor = stops.front();
-  if (anchor < depth) move(anchor, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", anchor);
-  for (std::size_t k = 0; k < stops.size(); ++k) {
-    const double s = stops[k];
-    const double next = k + 1 < stops.size() ? stops[k + 1] : target;
-    double gf = gradientFactorAt(s, anchor, gfLow(), gfHigh());
-    double m = holdTime(s, next, gf);
-    if (m > 0) {
-      if (m >= kStopTimeCap) reportStopCap(s);
-      if (profile.roundStopsToMinutes) m = std::ceil(m);
-      m = std::max(m, 1.0);
-      const TissueState before = state;
-      const double arrival = runtime;
-      stay(m, "deco_stop", profile.decoSacRate, gas);
-      result.profilePoints.push_back(sample(arrival, s, gas.id, "deco_stop", gf, before));
-      result.profilePoints.push_back(sample(runtime, s, gas.id, "deco_stop", gf, state));
-      result.decoStops.push_back({s, m, gas.id, gas.name, roundHalfUp(arrival), gf});
-      raise(result.maxDecoPpo2, ppO2AtDepth(gas.o2, s));
-      decoTime += m;
-    }
-    if (next < s) move(next, profile.ascentSpeedBetweenDecoStops, "ascent", profile.decoSacRate, nullptr, 0);
-  }
-  if (depth > target) {
-    move(target, profile.ascentSpeedBetweenDecoStops, "ascent", profile.decoSacRate, "ascent", 0);
-  }
 }
 
 // The deco gases of the tanks, in tank order (pointers into `tanks`).
@@ -448,137 +169,351 @@ std::vector<const GasMix*> decoGases(const std::vector<Tank>& tanks) {
 
 const char* const kSwitchAtFirstStopLabel = "\"Switch at First Stop\"";
 
-// Final ascent from the end of the last level. Returns false when planning
-// ends early (no breathable deco gas at the first stop).
-bool Planner::finalAscent() {
-  const double interval = profile.decoStopsDistance;
-  const double bottomDepth = depth;
-  const double f0 = canSurface(state, gfHigh(), environment) ? 0 : firstStopDepth(state, gfLow(), interval, environment);
-  const std::vector<const GasMix*> deco = decoGases(input.tanks);
+// Open circuit: the diver breathes the tanks' gases, starting on the first
+// bottom gas, and switches on the way up and where a level names a gas.
+class OpenCircuit {
+ public:
+  // Between stops the diver simply moves on (no samples); a lone final stop
+  // is the end of the gradient-factor line and clears at GF high.
+  static constexpr bool kSingleFinalStopAtGfHigh = true;
+  static constexpr bool kHoldsClearFinalStops = false;
 
-  // The stops actually held: never deeper than the diver, and never none when
-  // a stop is needed (see plannedStops).
-  std::vector<double> stops;
-  if (f0 > 0) stops = detail::plannedStops(f0, bottomDepth, profile.lastStopDepth, interval);
-  const double firstStop = stops.empty() ? 0 : stops.front();
-  // A single stop (the first stop lies at or above the last stop depth, or the
-  // diver is already shallower) is held for at least a minute, and as the
-  // surface is the end of the gradient-factor line it clears to it at GF high.
-  const bool singleStop = stops.size() == 1;
-
-  if (profile.switchDecoGasAtFirstStop && firstStop > 0) {
-    if (deco.empty()) {
-      result.warnings.push_back({"warning", "NO_DECO_GAS_CONFIGURED",
-                                 std::string(kSwitchAtFirstStopLabel) + " is enabled but no deco gas is configured",
-                                 "Add a deco gas to enable gas switching at the first decompression stop."});
-    } else if (bestDecoGasIn(deco, firstStop, profile.decoPpo2) == nullptr) {
-      result.errors.push_back({"error", "DECO_GAS_PPO2_EXCEEDED",
-                               "No safe deco gas available at first stop (" + formatNumber(firstStop) + "m)",
-                               "All deco gases exceed max PPO2 (" + formatNumber(profile.decoPpo2) +
-                                   " bar) at this depth. Either disable " + kSwitchAtFirstStopLabel +
-                                   " or add a gas with lower O2% suitable for this depth."});
-      return false;
+  explicit OpenCircuit(const DivePlanInput& in)
+      : input_(in),
+        profile_(in.diverProfile),
+        environment_(in.environment),
+        charged_(in.tanks.size(), 0.0),
+        scale_(pressureScale(in.environment)),
+        deco_(decoGases(in.tanks)) {
+    run_.segments.reserve(64);
+    run_.result.profilePoints.reserve(96);
+    run_.state = detail::startingTissues(in);
+    for (const auto& tank : in.tanks) {
+      if (tank.gas.isBottomGas) {
+        gas_ = tank.gas;
+        break;
+      }
     }
   }
 
-  const double target = firstStop > 0 ? firstStop : 5;
+  detail::ScheduleRun& run() { return run_; }
+  const DiverProfile& profile() const { return profile_; }
+  const Environment& environment() const { return environment_; }
+  double lowestStop() const { return profile_.lastStopDepth; }
 
-  // Switch on the way up at the MOD of the richest usable deco gas.
+  double descend(const DiveLevel& first);
+  void enterLevel(const DiveLevel& level);
+  void holdLevel(double minutes, const DiveLevel& level);
+  void moveBetweenLevels(double to);
+  void ascend(double to, double anchor, bool afterStops) {
+    move(to, afterStops ? profile_.ascentSpeedBetweenDecoStops : profile_.ascentSpeed, "ascent",
+         afterStops ? profile_.decoSacRate : profile_.sacRate, "ascent", anchor);
+  }
+  bool checkFirstStop(double firstStop);
+  void approachFirstStop(double firstStop);
+  void reachStop(double, double) {}  // already there: the move after the previous stop ends at it
+  void leaveStop(double s, double next) {
+    if (next < s) move(next, profile_.ascentSpeedBetweenDecoStops, "ascent", profile_.decoSacRate, nullptr, 0);
+  }
+  double switchAtStop(std::size_t k, double s, double firstStop);
+  double stopMinutes(double s, double next, double& gf);
+  void holdStop(double s, double minutes, double gf, double switchMinutes, bool finalAscent);
+  void safetyStop();
+  void surfaced() {
+    run_.result.profilePoints.push_back(surfacedSample(run_.runtime, 0, gas_.id, "ascent", profile_.gfHigh, run_.state));
+  }
+
+  // The result after planning: totals, gas, oxygen checks and the emergency
+  // analysis.
+  DivePlanResult finish();
+  // The result when the final ascent could not be planned.
+  DivePlanResult abandon();
+
+ private:
+  void addSegment(PlanSegment segment, const GasMix& breathed, double sac);
+  static ProfilePoint surfacedSample(double time, double atDepth, const std::string& gasId, const char* phase,
+                                     double gf, const TissueState& sampled);
+  ProfilePoint sample(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
+                      const TissueState& sampled);
+  void move(double target, double speed, const char* type, double sac, const char* samplePhase, double anchor);
+  void stay(double minutes, const char* type, double sac, const GasMix& breathed);
+  void recordSwitch(const GasMix& to);
+  double switchGas(const GasMix& to, double firstStop);
+  void raiseAscentMaxima();
+  void setPpo2();
+  void checkOxygen();
+
+  const DivePlanInput& input_;
+  const DiverProfile& profile_;
+  const Environment& environment_;
+  detail::ScheduleRun run_;
+  GasMix gas_;
+  std::vector<double> charged_;  // L per tank, tank order
+  PressureScale scale_;
+  CeilingMemo sampledCeiling_;
+  std::vector<const GasMix*> deco_;
+};
+
+// Charges a finished segment (gas, CNS, OTU) and appends it.
+void OpenCircuit::addSegment(PlanSegment segment, const GasMix& breathed, double sac) {
+  const double minutes = segment.endTime - segment.startTime;
+  segment.gasId = breathed.id;
+  segment.gasName = breathed.name;
+  segment.gasConsumed = consumptionLitres(sac, minutes, segment.avgDepth);
+  charged_ = chargeGas(std::move(charged_), input_.tanks, breathed, segment.gasConsumed);
+  const double ppo2 = ppO2AtDepth(breathed.o2, segment.avgDepth);
+  run_.cns += cnsRatePerMinute(ppo2) * minutes;
+  run_.otu += otuDose(ppo2, minutes);
+  run_.segments.push_back(std::move(segment));
+}
+
+// A sample with a ceiling of 0 (the surface).
+ProfilePoint OpenCircuit::surfacedSample(double time, double atDepth, const std::string& gasId, const char* phase,
+                                         double gf, const TissueState& sampled) {
+  ProfilePoint point;
+  point.time = time;
+  point.depth = atDepth;
+  point.gasId = gasId;
+  point.phase = phase;
+  point.gfAtDepth = gf;
+  point.tissueLoadings = totalLoadings(sampled);
+  return point;
+}
+
+ProfilePoint OpenCircuit::sample(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
+                                 const TissueState& sampled) {
+  ProfilePoint point = surfacedSample(time, atDepth, gasId, phase, gf, sampled);
+  point.ceilingDepth = sampledCeiling_.get(sampled, gf, scale_);
+  return point;
+}
+
+// A move to `target` at `speed`: whole minutes in the schedule, the exact
+// time in the tissues. Samples only when `samplePhase` is given.
+void OpenCircuit::move(double target, double speed, const char* type, double sac, const char* samplePhase,
+                       double anchor) {
+  const double minutes = ceilMetres(std::fabs(target - run_.depth) / speed);
+  if (samplePhase != nullptr) {
+    sampleMove(run_.result.profilePoints, run_.depth, target, run_.runtime, minutes, gas_, run_.state, samplePhase,
+               anchor, profile_.gfLow, profile_.gfHigh, scale_, sampledCeiling_, run_.decay);
+  }
+  detail::moveInPlace(run_.state, run_.depth, target, speed, gas_, scale_, run_.decay);
+  PlanSegment segment;
+  segment.startTime = run_.runtime;
+  segment.endTime = run_.runtime + minutes;
+  segment.startDepth = run_.depth;
+  segment.endDepth = target;
+  segment.type = type;
+  segment.avgDepth = (run_.depth + target) / 2;
+  addSegment(std::move(segment), gas_, sac);
+  run_.runtime += minutes;
+  run_.depth = target;
+}
+
+// Stays `minutes` at the current depth.
+void OpenCircuit::stay(double minutes, const char* type, double sac, const GasMix& breathed) {
+  detail::stayInPlace(run_.state, run_.depth, minutes, breathed, scale_, run_.decay);
+  PlanSegment segment;
+  segment.startTime = run_.runtime;
+  segment.endTime = run_.runtime + minutes;
+  segment.startDepth = run_.depth;
+  segment.endDepth = run_.depth;
+  segment.type = type;
+  segment.avgDepth = run_.depth;
+  addSegment(std::move(segment), breathed, sac);
+  run_.runtime += minutes;
+}
+
+void OpenCircuit::recordSwitch(const GasMix& to) {
+  run_.result.gasSwitches.push_back({run_.depth, run_.runtime, gas_.id, gas_.name, to.id, to.name});
+}
+
+double OpenCircuit::descend(const DiveLevel& first) {
+  DivePlanResult& result = run_.result;
+  const double d1 = first.depth;
+  double descentMinutes = 0;
+  if (input_.skipDescent) {
+    run_.depth = d1;
+    result.profilePoints.push_back(sample(0, d1, gas_.id, "bottom", profile_.gfLow, run_.state));
+  } else {
+    descentMinutes = ceilMetres(d1 / profile_.descentSpeed);
+    move(d1, profile_.descentSpeed, "descent", profile_.sacRate, "descent", 0);
+  }
+  const double ppo2 = ppO2AtDepth(gas_.o2, d1);
+  result.maxPpo2 = std::max(result.maxPpo2, ppo2);
+  result.maxBottomPpo2 = std::max(result.maxBottomPpo2, ppo2);
+  result.maxGasDensity = std::max(result.maxGasDensity, gasDensity(gas_, d1));
+  return descentMinutes;
+}
+
+// A later level may name the gas to breathe from it on.
+void OpenCircuit::enterLevel(const DiveLevel& level) {
+  if (level.gasId.empty()) return;
+  const GasMix* named = tankGas(input_.tanks, level.gasId);
+  if (named == nullptr || named->id == gas_.id) return;
+  recordSwitch(*named);
+  if (profile_.gasSwitchDuration > 0) stay(profile_.gasSwitchDuration, "gas_switch", profile_.sacRate, gas_);
+  gas_ = *named;
+}
+
+void OpenCircuit::holdLevel(double minutes, const DiveLevel& level) {
+  if (!(minutes > 0)) return;
+  DivePlanResult& result = run_.result;
+  const double d = level.depth;
+  const double start = run_.runtime;
+  // The level's first sample shows the tissues on arrival, not after the level.
+  const TissueState arrival = run_.state;
+  stay(minutes, "bottom", profile_.sacRate, gas_);
+  const double ppo2 = ppO2AtDepth(gas_.o2, d);
+  result.maxPpo2 = std::max(result.maxPpo2, ppo2);
+  result.maxBottomPpo2 = std::max(result.maxBottomPpo2, ppo2);
+  result.maxEnd = std::max(result.maxEnd, roundToInt(equivalentNarcoticDepth(d, gas_)));
+  result.maxGasDensity = std::max(result.maxGasDensity, gasDensity(gas_, d));
+  result.profilePoints.push_back(sample(start, d, gas_.id, "bottom", profile_.gfLow, arrival));
+  result.profilePoints.push_back(sample(run_.runtime, d, gas_.id, "bottom", profile_.gfLow, run_.state));
+}
+
+void OpenCircuit::moveBetweenLevels(double to) {
+  DivePlanResult& result = run_.result;
+  const bool deeper = to > run_.depth;
+  const double ppo2 = ppO2AtDepth(gas_.o2, std::max(run_.depth, to));
+  move(to, deeper ? profile_.descentSpeed : profile_.ascentSpeed, deeper ? "descent" : "ascent", profile_.sacRate,
+       deeper ? "descent" : "ascent", 0);
+  result.maxPpo2 = std::max(result.maxPpo2, ppo2);
+  result.maxBottomPpo2 = std::max(result.maxBottomPpo2, ppo2);
+}
+
+// With "switch at first stop" a deco gas must be breathable there.
+bool OpenCircuit::checkFirstStop(double firstStop) {
+  if (!profile_.switchDecoGasAtFirstStop || !(firstStop > 0)) return true;
+  DivePlanResult& result = run_.result;
+  if (deco_.empty()) {
+    result.warnings.push_back({"warning", "NO_DECO_GAS_CONFIGURED",
+                               std::string(kSwitchAtFirstStopLabel) + " is enabled but no deco gas is configured",
+                               "Add a deco gas to enable gas switching at the first decompression stop."});
+  } else if (bestDecoGasIn(deco_, firstStop, profile_.decoPpo2) == nullptr) {
+    result.errors.push_back({"error", "DECO_GAS_PPO2_EXCEEDED",
+                             "No safe deco gas available at first stop (" + formatNumber(firstStop) + "m)",
+                             "All deco gases exceed max PPO2 (" + formatNumber(profile_.decoPpo2) +
+                                 " bar) at this depth. Either disable " + kSwitchAtFirstStopLabel +
+                                 " or add a gas with lower O2% suitable for this depth."});
+    return false;
+  }
+  return true;
+}
+
+// Up to the first stop (or the safety-stop depth), switching on the way at
+// the MOD of the richest usable deco gas.
+void OpenCircuit::approachFirstStop(double firstStop) {
+  const double interval = profile_.decoStopsDistance;
+  const double bottomDepth = run_.depth;
+  const double target = firstStop > 0 ? firstStop : kSafetyStopDepth;
   std::optional<std::pair<double, const GasMix*>> onTheWay;
-  if (profile.switchDecoGasOnMod && !deco.empty() && target < bottomDepth) {
-    std::vector<const GasMix*> candidates = deco;
+  if (profile_.switchDecoGasOnMod && !deco_.empty() && target < bottomDepth) {
+    std::vector<const GasMix*> candidates = deco_;
     std::stable_sort(candidates.begin(), candidates.end(), [](const GasMix* a, const GasMix* b) { return a->o2 > b->o2; });
-    for (const GasMix* pointer : candidates) {
-      const GasMix& candidate = *pointer;
-      if (candidate.id == gas.id) continue;
-      const double m = maxOperatingDepth(candidate.o2, profile.decoPpo2);
+    for (const GasMix* candidate : candidates) {
+      if (candidate->id == gas_.id) continue;
+      const double m = maxOperatingDepth(candidate->o2, profile_.decoPpo2);
       if (m >= bottomDepth) {
-        onTheWay.emplace(bottomDepth, &candidate);
+        onTheWay.emplace(bottomDepth, candidate);
         break;
       }
       if (m >= target) {
         const double rounded = floorMetres(m / interval) * interval;
         if (rounded >= target) {
-          onTheWay.emplace(rounded, &candidate);
+          onTheWay.emplace(rounded, candidate);
           break;
         }
       }
     }
   }
-
-  auto switchGas = [&](const GasMix& to) -> double {
-    recordSwitch(to);
-    double spent = 0;
-    if (profile.gasSwitchDuration > 0) {
-      const double gf = gradientFactorAt(depth, firstStop, gfLow(), gfHigh());
-      const TissueState before = state;
-      const double start = runtime;
-      stay(profile.gasSwitchDuration, "gas_switch", profile.decoSacRate, gas);
-      result.profilePoints.push_back(sample(start, depth, gas.id, "gas_switch", gf, before));
-      result.profilePoints.push_back(sample(runtime, depth, to.id, "gas_switch", gf, state));
-      spent = profile.gasSwitchDuration;
-    }
-    gas = to;
-    return spent;
-  };
-
   if (onTheWay) {
-    const double x = onTheWay->first;
-    if (x < depth) move(x, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", firstStop);
-    switchGas(*onTheWay->second);
-    if (target < depth) move(target, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", firstStop);
-  } else if (target < depth) {
-    move(target, profile.ascentSpeed, "ascent", profile.sacRate, "ascent", firstStop);
+    if (onTheWay->first < run_.depth) ascend(onTheWay->first, firstStop, false);
+    switchGas(*onTheWay->second, firstStop);
   }
+  if (target < run_.depth) ascend(target, firstStop, false);
+}
 
-  double previous = 0;
-  for (std::size_t k = 0; k < stops.size(); ++k) {
-    const double s = stops[k];
-    const double next = k + 1 < stops.size() ? stops[k + 1] : 0;
-    double switchMinutes = 0;
-    if (!deco.empty()) {
-      const GasMix* best = bestDecoGasIn(deco, s, profile.decoPpo2);
-      if (best && best->id != gas.id && (profile.switchDecoGasOnMod || (profile.switchDecoGasAtFirstStop && k == 0))) {
-        switchMinutes = switchGas(*best);
-      }
-    }
-    double gf = singleStop ? gfHigh() : gradientFactorAt(s, firstStop, gfLow(), gfHigh());
-    double m = holdTime(s, next, gf);
-    if (m > 0 || singleStop) {
-      if (m >= kStopTimeCap) reportStopCap(s);
-      decoTime += switchMinutes;
-      if (profile.roundStopsToMinutes) m = std::ceil(m);
-      m = std::max({m, 1.0, previous});
-      previous = m;
-      const TissueState before = state;
-      const double arrival = runtime;
-      stay(m, "deco_stop", profile.decoSacRate, gas);
-      result.profilePoints.push_back(sample(arrival, s, gas.id, "deco_stop", gf, before));
-      result.profilePoints.push_back(sample(runtime, s, gas.id, "deco_stop", gf, state));
-      result.decoStops.push_back({s, m, gas.id, gas.name, roundHalfUp(arrival), gf});
-      decoTime += m;
-    }
-    if (next < s) move(next, profile.ascentSpeedBetweenDecoStops, "ascent", profile.decoSacRate, nullptr, 0);
+// Records a switch to `to`, spends the switch time on the old gas, and
+// returns the minutes spent.
+double OpenCircuit::switchGas(const GasMix& to, double firstStop) {
+  recordSwitch(to);
+  double spent = 0;
+  if (profile_.gasSwitchDuration > 0) {
+    const double gf = gradientFactorAt(run_.depth, firstStop, profile_.gfLow, profile_.gfHigh);
+    const TissueState before = run_.state;
+    const double start = run_.runtime;
+    stay(profile_.gasSwitchDuration, "gas_switch", profile_.decoSacRate, gas_);
+    run_.result.profilePoints.push_back(sample(start, run_.depth, gas_.id, "gas_switch", gf, before));
+    run_.result.profilePoints.push_back(sample(run_.runtime, run_.depth, to.id, "gas_switch", gf, run_.state));
+    spent = profile_.gasSwitchDuration;
   }
+  gas_ = to;
+  return spent;
+}
 
-  if (firstStop == 0 && depth == 5) {
-    stay(3, "safety_stop", profile.decoSacRate, gas);
-    result.profilePoints.push_back(sample(runtime - 3, 5, gas.id, "safety_stop", gfHigh(), state));
-    result.profilePoints.push_back(sample(runtime, 5, gas.id, "safety_stop", gfHigh(), state));
+double OpenCircuit::switchAtStop(std::size_t k, double s, double firstStop) {
+  if (deco_.empty()) return 0;
+  const GasMix* best = bestDecoGasIn(deco_, s, profile_.decoPpo2);
+  if (best == nullptr || best->id == gas_.id) return 0;
+  if (!(profile_.switchDecoGasOnMod || (profile_.switchDecoGasAtFirstStop && k == 0))) return 0;
+  return switchGas(*best, firstStop);
+}
+
+// Minutes to hold stop `s` before moving to `next`. On the gradient-factor
+// line a shallow stop on a nitrogen-rich gas can be impossible to clear: at
+// 6 m on air the slow compartments settle above what a low gradient factor
+// tolerates at the surface, so the search would run into the cap. Such a
+// stop is planned at GF high, the surfacing criterion, with a warning; `gf`
+// becomes the factor used.
+double OpenCircuit::stopMinutes(double s, double next, double& gf) {
+  double m = stopTime(run_.state, s, next, gas_, gf, environment_);
+  if (m >= kStopTimeCap && gf != profile_.gfHigh) {
+    run_.result.warnings.push_back(
+        {"warning", "STOP_AT_GF_HIGH",
+         "Stop at " + formatNumber(s) + "m cannot clear at GF " + formatNumber(roundHalfUp(gf)) +
+             "%; it is planned at GF high (" + formatNumber(profile_.gfHigh) + "%)",
+         "Breathing " + gas_.name + " at " + formatNumber(s) + "m"});
+    gf = profile_.gfHigh;
+    m = stopTime(run_.state, s, next, gas_, gf, environment_);
   }
-  if (depth > 0) move(0, profile.ascentSpeedBetweenDecoStops, "ascent", profile.decoSacRate, "ascent", firstStop);
+  return m;
+}
 
-  result.profilePoints.push_back(surfaced(runtime, 0, gas.id, "ascent", gfHigh(), state));
-  return true;
+// A held stop counts as decompression time together with the gas switch
+// made on arrival. Between levels it raises the deco ppO2 at once; on the
+// final ascent the segments decide (raiseAscentMaxima).
+void OpenCircuit::holdStop(double s, double minutes, double gf, double switchMinutes, bool finalAscent) {
+  DivePlanResult& result = run_.result;
+  run_.decoTime += switchMinutes;
+  const TissueState before = run_.state;
+  const double arrival = run_.runtime;
+  stay(minutes, "deco_stop", profile_.decoSacRate, gas_);
+  result.profilePoints.push_back(sample(arrival, s, gas_.id, "deco_stop", gf, before));
+  result.profilePoints.push_back(sample(run_.runtime, s, gas_.id, "deco_stop", gf, run_.state));
+  result.decoStops.push_back({s, minutes, gas_.id, gas_.name, roundHalfUp(arrival), gf});
+  if (!finalAscent) result.maxDecoPpo2 = std::max(result.maxDecoPpo2, ppO2AtDepth(gas_.o2, s));
+  run_.decoTime += minutes;
+}
+
+// Only after an ascent that reached the safety-stop depth: a last level
+// shallower than it gets none.
+void OpenCircuit::safetyStop() {
+  if (run_.depth != kSafetyStopDepth) return;
+  stay(kSafetyStopMinutes, "safety_stop", profile_.decoSacRate, gas_);
+  run_.result.profilePoints.push_back(sample(run_.runtime - kSafetyStopMinutes, kSafetyStopDepth, gas_.id,
+                                             "safety_stop", profile_.gfHigh, run_.state));
+  run_.result.profilePoints.push_back(
+      sample(run_.runtime, kSafetyStopDepth, gas_.id, "safety_stop", profile_.gfHigh, run_.state));
 }
 
 // Oxygen maxima of the final ascent, from each segment's own gas.
-void raiseAscentMaxima(DivePlanResult& result, const std::vector<PlanSegment>& segments, std::size_t first,
-                       const std::vector<Tank>& tanks, const GasMix& current) {
-  for (std::size_t i = first; i < segments.size(); ++i) {
-    const PlanSegment& segment = segments[i];
-    const GasMix* found = tankGas(tanks, segment.gasId);
-    const GasMix& breathed = found != nullptr ? *found : current;
+void OpenCircuit::raiseAscentMaxima() {
+  DivePlanResult& result = run_.result;
+  for (std::size_t i = run_.ascentStart; i < run_.segments.size(); ++i) {
+    const PlanSegment& segment = run_.segments[i];
+    const GasMix* found = tankGas(input_.tanks, segment.gasId);
+    const GasMix& breathed = found != nullptr ? *found : gas_;
     const double ppo2 = ppO2AtDepth(breathed.o2, segment.avgDepth);
     result.maxPpo2 = std::max(result.maxPpo2, ppo2);
     if (breathed.isBottomGas) {
@@ -589,28 +524,23 @@ void raiseAscentMaxima(DivePlanResult& result, const std::vector<PlanSegment>& s
   }
 }
 
-void Planner::finish() {
-  std::vector<PlanWarning> hypoxic = detail::hypoxicGasWarnings(segments, input.tanks);
-  result.segments = mergeMoved(std::move(segments));
-  setPpo2(result, input.tanks);
-  result.totalRuntime = ceilToInt(runtime);
-  result.totalDecoTime = decoTime;
-  result.cnsOxygenPercent = roundToInt(cns);
-  result.otuUnits = roundToInt(otu);
-  double weighted = 0;
-  double duration = 0;
-  for (const auto& segment : result.segments) {
-    const double minutes = segment.endTime - segment.startTime;
-    weighted += segment.avgDepth * minutes;
-    duration += minutes;
+// The ppO2 of each segment at its deepest point and of each sample, from the
+// tank gas it names (sea-level scale, as every oxygen figure of a plan).
+void OpenCircuit::setPpo2() {
+  DivePlanResult& result = run_.result;
+  for (PlanSegment& segment : result.segments) {
+    const GasMix* gas = tankGas(input_.tanks, segment.gasId);
+    segment.ppo2 = gas != nullptr ? ppO2AtDepth(gas->o2, std::max(segment.startDepth, segment.endDepth)) : 0;
   }
-  result.avgDepth = duration > 0 ? roundToInt(weighted / duration) : 0;
+  for (ProfilePoint& point : result.profilePoints) {
+    const GasMix* gas = tankGas(input_.tanks, point.gasId);
+    point.ppo2 = gas != nullptr ? ppO2AtDepth(gas->o2, point.depth) : 0;
+  }
+}
 
-  TankSummary tanks = summarizeTanks(input.tanks, charged);
-  result.tankConsumption = std::move(tanks.lines);
-  result.totalGasUsed = tanks.totalGasUsed;
-  for (auto& error : tanks.errors) result.errors.push_back(std::move(error));
-
+// CNS on the rounded value; any ppO2 above 1.6 bar makes the plan invalid.
+void OpenCircuit::checkOxygen() {
+  DivePlanResult& result = run_.result;
   const std::string cnsText = "CNS = " + std::to_string(result.cnsOxygenPercent) + "%";
   if (result.cnsOxygenPercent > 100) {
     result.errors.push_back({"error", "CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", cnsText});
@@ -621,59 +551,48 @@ void Planner::finish() {
     result.errors.push_back({"error", "PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",
                              "Max PPO2 = " + formatFixed(result.maxPpo2, 2) + " bar"});
   }
+}
+
+DivePlanResult OpenCircuit::finish() {
+  DivePlanResult& result = run_.result;
+  raiseAscentMaxima();
+  std::vector<PlanWarning> hypoxic = detail::hypoxicGasWarnings(run_.segments, input_.tanks);
+  detail::summarize(run_);
+  setPpo2();
+
+  TankSummary tanks = summarizeTanks(input_.tanks, charged_);
+  result.tankConsumption = std::move(tanks.lines);
+  result.totalGasUsed = tanks.totalGasUsed;
+  for (auto& error : tanks.errors) result.errors.push_back(std::move(error));
+  checkOxygen();
   for (auto& warning : hypoxic) result.warnings.push_back(std::move(warning));
-  result.emergencyAnalysis = analyzeEmergency(result, input.tanks, profile);
-  result.finalTissueState = state;
+  result.emergencyAnalysis = analyzeEmergency(result, input_.tanks, profile_);
+  result.isValid = result.errors.empty();
+  return std::move(result);
+}
+
+DivePlanResult OpenCircuit::abandon() {
+  run_.result.segments = detail::mergedAscents(std::move(run_.segments));
+  run_.result.isValid = false;
+  return std::move(run_.result);
 }
 
 }  // namespace
 
 DivePlanResult calculateDivePlan(const DivePlanInput& input) {
-  if (input.circuitType == "closed" && input.ccrConfig) return detail::planClosedCircuit(input);
+  if (input.circuitType == "closed" && input.ccrConfig) return calculateCCRDivePlan(input);
 
-  const std::vector<DiveLevel> levels = orderedLevels(input);
-  Planner planner(input);
-  DivePlanResult& result = planner.result;
-  for (const auto& level : levels) {
-    // Non-finite values are refused below; the totals skip them.
-    if (std::isfinite(level.depth)) result.maxDepth = std::max(result.maxDepth, level.depth);
-    if (std::isfinite(level.duration)) result.totalBottomTime += level.duration;
-  }
+  const std::vector<DiveLevel> levels = detail::orderedLevels(input);
+  OpenCircuit plan(input);
+  DivePlanResult& result = plan.run().result;
+  detail::levelTotals(levels, result);
   result.errors = detail::validatePlanInput(input, levels);
   if (!result.errors.empty()) {
     result.isValid = false;
-    return std::move(planner.result);
+    return std::move(result);
   }
-
-  if (input.previousDiveTissues) {
-    planner.state = input.surfaceIntervalMinutes > 0
-                        ? offgasAtSurface(*input.previousDiveTissues, input.surfaceIntervalMinutes, input.environment)
-                        : *input.previousDiveTissues;
-  } else {
-    planner.state = initialTissues(input.environment);
-  }
-  for (const auto& tank : input.tanks) {
-    if (tank.gas.isBottomGas) {
-      planner.gas = tank.gas;
-      break;
-    }
-  }
-
-  double descentMinutes = 0;
-  planner.descend(levels.front(), descentMinutes);
-  planner.planLevels(levels, descentMinutes);
-  result.tissueStateAtMaxDepth = planner.state;
-
-  const std::size_t levelSegments = planner.segments.size();
-  if (!planner.finalAscent()) {
-    result.segments = mergeMoved(std::move(planner.segments));
-    result.isValid = false;
-    return std::move(planner.result);
-  }
-  raiseAscentMaxima(result, planner.segments, levelSegments, input.tanks, planner.gas);
-  planner.finish();
-  result.isValid = result.errors.empty();
-  return std::move(planner.result);
+  if (!detail::planSchedule(plan, levels)) return plan.abandon();
+  return plan.finish();
 }
 
 }  // namespace halvora

@@ -148,23 +148,147 @@ void addSuggestion(SuccessiveDivesResult& result, DiveSuggestion suggestion) {
 
 }  // namespace
 
+namespace {
+
+// The first dive must be complete; false (with the error) when it is not.
+bool firstDiveGiven(const std::vector<SuccessiveDiveInput>& dives, SuccessiveDivesResult& result) {
+  if (dives.empty()) {
+    result.isFeasible = false;
+    result.errors.emplace_back("No dives specified");
+    return false;
+  }
+  if (!given(dives.front().depth) || !given(dives.front().duration)) {
+    result.mode = kModeIncomplete;
+    result.isFeasible = false;
+    result.errors.emplace_back("First dive must have depth and duration specified");
+    return false;
+  }
+  return true;
+}
+
+// One dive as it will be analysed: the values left open are filled in.
+struct PlannedDive {
+  double depth = 0;     // m
+  double duration = 0;  // min
+  bool complete = true; // false: too much left open to analyse
+};
+
+// Fills the one value the diver left open (the interval before dive k, its
+// depth or its time) with the suggested one, and records the suggestion.
+// `state` is the tissue state at the start of the dive.
+PlannedDive fillOpenValue(const SuccessiveDiveInput& dive, int k, const std::string& mode,
+                          const std::optional<double>& interval, TissueState& state, const DiverProfile& profile,
+                          const Environment& environment, SuccessiveDivesResult& result) {
+  PlannedDive planned{given(dive.depth) ? *dive.depth : 0, given(dive.duration) ? *dive.duration : 0, true};
+  const double typedInterval = given(interval) ? *interval : 0;
+  if (mode == kModeSuggestInterval) {
+    const TissueState& previous = result.dives.back().tissuesAfter;
+    const double raw = minimumSurfaceInterval(previous, planned.depth, planned.duration, dive.gas, profile, environment);
+    result.mode = mode;
+    if (raw < 0) {
+      result.isFeasible = false;
+      result.errors.push_back(diveLabel(k) + " requires decompression even with maximum interval");
+      // The dive is judged with the state as it stands; the interval list
+      // keeps one entry per dive after the first.
+      result.intervals.push_back(typedInterval);
+    } else {
+      const double suggested = intervalWithMargin(raw);
+      addSuggestion(result, {"interval", k - 2, interval, raw, suggested});
+      state = offgasAtSurface(previous, suggested, environment);
+      result.intervals.push_back(suggested);
+    }
+  } else if (mode == kModeSuggestDepth) {
+    const double raw = maximumNoDecoDepth(result.dives.back().tissuesAfter, typedInterval, planned.duration, dive.gas,
+                                          profile, environment);
+    planned.depth = depthWithMargin(raw);
+    addSuggestion(result, {"depth", k - 1, dive.depth, raw, planned.depth});
+    result.mode = mode;
+  } else if (mode == kModeSuggestTime) {
+    const double raw = maximumNoDecoTime(result.dives.back().tissuesAfter, typedInterval, planned.depth, dive.gas,
+                                         profile, environment);
+    planned.duration = timeWithMargin(raw);
+    addSuggestion(result, {"time", k - 1, dive.duration, raw, planned.duration});
+    result.mode = mode;
+  } else if (mode == kModeIncomplete) {
+    result.mode = mode;
+    result.isFeasible = false;
+    result.errors.push_back(diveLabel(k) + " has insufficient parameters");
+    planned.complete = false;
+  }
+  return planned;
+}
+
+// Dive k against its no-decompression limit and its gas's MOD; the state
+// becomes the one after the dive.
+void analyseDive(const SuccessiveDiveInput& dive, int k, const PlannedDive& planned, TissueState& state,
+                 const DiverProfile& profile, const Environment& environment, SuccessiveDivesResult& result) {
+  const double depth = planned.depth;
+  const double duration = planned.duration;
+  const double ndl = ndlAfterDescent(state, depth, dive.gas, profile, environment);
+  const double needed = effectiveBottomTime(duration, depth, profile);
+  const double available = profile.descentIncludedInBottomTime ? ndl + depth / profile.descentSpeed : ndl;
+  const bool noDeco = needed <= ndl;
+
+  state = simulateDive(state, depth, duration, dive.gas, profile, environment);
+  SuccessiveDive analysed;
+  analysed.diveNumber = k;
+  analysed.depth = depth;
+  analysed.duration = duration;
+  analysed.gasName = dive.gas.name;
+  analysed.ndlAvailable = std::floor(available);
+  analysed.ndlUsed = duration;
+  analysed.ndlUsedPercent = ndlShare(duration, analysed.ndlAvailable);
+  analysed.isNoDeco = noDeco;
+  analysed.tissuesAfter = state;
+  result.dives.push_back(analysed);
+
+  if (!noDeco) {
+    result.isFeasible = false;
+    result.warnings.push_back(diveLabel(k) + " exceeds NDL: " + number(duration) + " min requested vs " +
+                              number(analysed.ndlAvailable) + " min available");
+  }
+  // A dive below its gas's MOD is never a feasible plan, whatever the NDL.
+  if (depth > dive.gas.mod) {
+    result.isFeasible = false;
+    result.warnings.push_back(diveLabel(k) + " at " + number(depth) + "m exceeds the MOD of " + dive.gas.name +
+                              " (" + number(dive.gas.mod) + "m)");
+  }
+}
+
+// Cautions on the whole series: a high GF, and a short suggested interval
+// between two deep dives.
+void addSeriesCautions(const std::vector<SuccessiveDiveInput>& dives, const DiverProfile& profile,
+                       SuccessiveDivesResult& result) {
+  if (profile.gfHigh > 80 && result.isFeasible) {
+    result.warnings.push_back("High GF (" + number(profile.gfHigh) +
+                              "%) produces less conservative results than traditional dive tables. "
+                              "Consider using lower GF for recreational diving.");
+  }
+  if (!result.suggestions) return;
+  for (const DiveSuggestion& s : *result.suggestions) {
+    if (s.type != "interval" || !(s.suggestedValue < 60)) continue;
+    const std::size_t before = static_cast<std::size_t>(s.index);
+    const std::size_t after = before + 1;
+    if (before >= result.dives.size() || after >= dives.size()) continue;
+    const std::optional<double>& afterDepth = dives[after].depth;
+    if (result.dives[before].depth >= 20 && afterDepth && *afterDepth >= 20) {
+      result.warnings.push_back("Short interval of " + number(s.suggestedValue) +
+                                "min between deep dives. Bühlmann algorithm may be more "
+                                "permissive than traditional dive tables. Use conservative GF "
+                                "settings for safety.");
+    }
+  }
+}
+
+}  // namespace
+
 SuccessiveDivesResult analyzeSuccessiveDives(const std::vector<SuccessiveDiveInput>& dives,
                                              const std::vector<SurfaceIntervalInput>& intervals,
                                              const DiverProfile& profile,
                                              const Environment& environment) {
   SuccessiveDivesResult result;
   result.gfHighUsed = profile.gfHigh;
-  if (dives.empty()) {
-    result.isFeasible = false;
-    result.errors.emplace_back("No dives specified");
-    return result;
-  }
-  if (!given(dives.front().depth) || !given(dives.front().duration)) {
-    result.mode = kModeIncomplete;
-    result.isFeasible = false;
-    result.errors.emplace_back("First dive must have depth and duration specified");
-    return result;
-  }
+  if (!firstDiveGiven(dives, result)) return result;
 
   TissueState state = initialTissues(environment);
   for (std::size_t n = 0; n < dives.size(); ++n) {
@@ -173,106 +297,16 @@ SuccessiveDivesResult analyzeSuccessiveDives(const std::vector<SuccessiveDiveInp
     const bool first = n == 0;
     std::optional<double> interval;
     if (!first && n - 1 < intervals.size()) interval = intervals[n - 1].minutes;
-
     if (!first && given(interval)) {
       state = offgasAtSurface(state, *interval, environment);
       result.intervals.push_back(*interval);
     }
-
     const std::string mode = diveMode(dive, interval, first);
-    double depth = given(dive.depth) ? *dive.depth : 0;
-    double duration = given(dive.duration) ? *dive.duration : 0;
-    const double typedInterval = given(interval) ? *interval : 0;
-
-    if (mode == kModeSuggestInterval) {
-      const TissueState& previous = result.dives.back().tissuesAfter;
-      const double raw = minimumSurfaceInterval(previous, depth, duration, dive.gas, profile, environment);
-      result.mode = mode;
-      if (raw < 0) {
-        result.isFeasible = false;
-        result.errors.push_back(diveLabel(k) + " requires decompression even with maximum interval");
-        // The dive is judged with the state as it stands; the interval list
-        // keeps one entry per dive after the first.
-        result.intervals.push_back(typedInterval);
-      } else {
-        const double suggested = intervalWithMargin(raw);
-        addSuggestion(result, {"interval", k - 2, interval, raw, suggested});
-        state = offgasAtSurface(previous, suggested, environment);
-        result.intervals.push_back(suggested);
-      }
-    } else if (mode == kModeSuggestDepth) {
-      const double raw = maximumNoDecoDepth(result.dives.back().tissuesAfter, typedInterval,
-                                            duration, dive.gas, profile, environment);
-      depth = depthWithMargin(raw);
-      addSuggestion(result, {"depth", k - 1, dive.depth, raw, depth});
-      result.mode = mode;
-    } else if (mode == kModeSuggestTime) {
-      const double raw = maximumNoDecoTime(result.dives.back().tissuesAfter, typedInterval, depth,
-                                           dive.gas, profile, environment);
-      duration = timeWithMargin(raw);
-      addSuggestion(result, {"time", k - 1, dive.duration, raw, duration});
-      result.mode = mode;
-    } else if (mode == kModeIncomplete) {
-      result.mode = mode;
-      result.isFeasible = false;
-      result.errors.push_back(diveLabel(k) + " has insufficient parameters");
-      return result;
-    }
-
-    const double ndl = ndlAfterDescent(state, depth, dive.gas, profile, environment);
-    const double needed = effectiveBottomTime(duration, depth, profile);
-    const double available =
-        profile.descentIncludedInBottomTime ? ndl + depth / profile.descentSpeed : ndl;
-    const bool noDeco = needed <= ndl;
-
-    state = simulateDive(state, depth, duration, dive.gas, profile, environment);
-    SuccessiveDive analysed;
-    analysed.diveNumber = k;
-    analysed.depth = depth;
-    analysed.duration = duration;
-    analysed.gasName = dive.gas.name;
-    analysed.ndlAvailable = std::floor(available);
-    analysed.ndlUsed = duration;
-    analysed.ndlUsedPercent = ndlShare(duration, analysed.ndlAvailable);
-    analysed.isNoDeco = noDeco;
-    analysed.tissuesAfter = state;
-    result.dives.push_back(analysed);
-
-    if (!noDeco) {
-      result.isFeasible = false;
-      result.warnings.push_back(diveLabel(k) + " exceeds NDL: " + number(duration) +
-                                " min requested vs " + number(analysed.ndlAvailable) +
-                                " min available");
-    }
-    // A dive below its gas's MOD is never a feasible plan, whatever the NDL.
-    if (depth > dive.gas.mod) {
-      result.isFeasible = false;
-      result.warnings.push_back(diveLabel(k) + " at " + number(depth) + "m exceeds the MOD of " +
-                                dive.gas.name + " (" + number(dive.gas.mod) +
-                                "m)");
-    }
+    const PlannedDive planned = fillOpenValue(dive, k, mode, interval, state, profile, environment, result);
+    if (!planned.complete) return result;
+    analyseDive(dive, k, planned, state, profile, environment, result);
   }
-
-  if (profile.gfHigh > 80 && result.isFeasible) {
-    result.warnings.push_back("High GF (" + number(profile.gfHigh) +
-                              "%) produces less conservative results than traditional dive tables. "
-                              "Consider using lower GF for recreational diving.");
-  }
-  if (result.suggestions) {
-    for (const DiveSuggestion& s : *result.suggestions) {
-      if (s.type != "interval" || !(s.suggestedValue < 60)) continue;
-      const std::size_t before = static_cast<std::size_t>(s.index);
-      const std::size_t after = before + 1;
-      if (before >= result.dives.size() || after >= dives.size()) continue;
-      const std::optional<double>& afterDepth = dives[after].depth;
-      if (result.dives[before].depth >= 20 && afterDepth && *afterDepth >= 20) {
-        result.warnings.push_back("Short interval of " + number(s.suggestedValue) +
-                                  "min between deep dives. Bühlmann algorithm may be more "
-                                  "permissive than traditional dive tables. Use conservative GF "
-                                  "settings for safety.");
-      }
-    }
-  }
+  addSeriesCautions(dives, profile, result);
   return result;
 }
 

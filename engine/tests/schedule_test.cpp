@@ -741,6 +741,23 @@ TEST(Schedule, HelpersOfTheSchedule) {
   EXPECT_EQ(merged[0].endTime, 4);
   EXPECT_EQ(merged[0].gasConsumed, 30);
   EXPECT_EQ(merged[0].avgDepth, 20);
+
+  // Both planners share this rule: the same gas is the same id and name (the
+  // loop's segments all carry one id and tell setpoints apart by name), and
+  // the joined segment keeps the higher ppO2.
+  auto named = [&](double start, double end, double from, double to, const char* name, double ppo2) {
+    PlanSegment s = ascent(start, end, from, to, "ccr-diluent", 1, (from + to) / 2);
+    s.gasName = name;
+    s.ppo2 = ppo2;
+    return s;
+  };
+  const auto loop = mergeAscents({named(0, 1, 30, 21, "SP 1.3", 1.3), named(1, 2, 21, 12, "SP 1.3", 1.4),
+                                  named(2, 3, 12, 3, "SP 1.2", 1.2), named(3, 4, 2, 0, "SP 1.2", 1.2)});
+  ASSERT_EQ(loop.size(), 3u);
+  EXPECT_EQ(loop[0].endDepth, 12);
+  EXPECT_EQ(loop[0].ppo2, 1.4);
+  EXPECT_EQ(loop[1].gasName, "SP 1.2");
+  EXPECT_EQ(loop[2].startDepth, 2);  // 1 m apart: not joined
 }
 
 TEST(Schedule, SameInputSameResult) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "halvora/types.hpp"
@@ -25,14 +24,8 @@ std::optional<GasMix> bestDecoGas(const std::vector<GasMix>& gases, double depth
 double stopTime(const TissueState& state, double stopDepth, double nextDepth, const GasMix& gas, double gf,
                 const Environment& environment = {});
 
-// Appends the profile samples of one move from `fromDepth` to `toDepth` that the
-// schedule gives `duration` whole minutes from runtime `startTime`. `anchorDepth`
-// is the first stop of the gradient-factor line (0 for none).
-void sampleTransit(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
-                   double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
-                   double anchorDepth, double gfLow, double gfHigh, const Environment& environment = {});
-
-// Joins consecutive "ascent" segments on the same gas that meet within 0.1 m.
+// Joins consecutive "ascent" segments on the same gas (id and name) that meet
+// within 0.1 m: time-weighted average depth, summed gas, the higher ppO2.
 std::vector<PlanSegment> mergeAscents(const std::vector<PlanSegment>& segments);
 
 }  // namespace halvora

@@ -26,7 +26,4 @@ std::vector<double> plannedStops(double firstStop, double currentDepth, double l
 // One HYPOXIC_GAS warning per gas breathed shallower than its minimum depth.
 std::vector<PlanWarning> hypoxicGasWarnings(const std::vector<PlanSegment>& segments, const std::vector<Tank>& tanks);
 
-// Closed-circuit input (circuitType "closed" with a ccrConfig).
-DivePlanResult planClosedCircuit(const DivePlanInput& input);
-
 }  // namespace halvora::detail
