@@ -3,7 +3,8 @@
 # on the account service (free loopback port, fresh data folder), sign-in
 # through the welcome screen, then the sidebar's Dive Planner, a 40 m / 20 min
 # dive on a twin set of air, and the schedule the window computes with the
-# engine it embeds: stops from 18 m to 3 m and 77 minutes.
+# engine it embeds: stops from 18 m to 3 m and 77 minutes, read off the
+# run-time table and the summary.
 #   planner_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server>
 set -euo pipefail
 halvora=$1
@@ -91,9 +92,11 @@ export HALVORA_SMOKE_SCRIPT="
   fill(volume, '15');
   volume.blur();
   button('Add', dialog).click();
-  const stops = await until(() => document.querySelector('[aria-label=\"Decompression stops\"]'), 'schedule');
-  const runtime = await until(() => [...document.querySelectorAll('p')].map((p) => p.textContent).find((t) => /^Total Runtime: \\d+ min$/.test(t)), 'run time');
-  return JSON.stringify({ path: location.pathname, stops: [...stops.querySelectorAll('li')].map((li) => li.textContent.split(' ')[0]), runtime });"
+  const stopCells = () => [...document.querySelectorAll('tr')].map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent.trim())).filter((cells) => (cells[0] || '').startsWith('Stop @'));
+  await until(() => stopCells().length > 0, 'run-time table');
+  const tile = await until(() => document.querySelector('[role=group][aria-label=\"Total Runtime\"]'), 'summary');
+  const runtime = await until(() => /\\d+ min/.exec(tile.textContent)?.[0], 'run time');
+  return JSON.stringify({ path: location.pathname, stops: stopCells().map((cells) => cells[1]), runtime });"
 
 cat > "$tmp/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
@@ -122,6 +125,6 @@ fail() {
 }
 [ $status -eq 0 ] || fail "the window did not finish the plan"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
-expected='smoke: script={"path":"/dive-planner","stops":["18m","15m","12m","9m","6m","3m"],"runtime":"Total Runtime: 77 min"}'
+expected='smoke: script={"path":"/dive-planner","stops":["18 m","15 m","12 m","9 m","6 m","3 m"],"runtime":"77 min"}'
 [ "$actual" = "$expected" ] || fail "$actual"
 echo "planned: $actual"

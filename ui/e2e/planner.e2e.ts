@@ -63,13 +63,22 @@ async function addTank(page: Page, card: string, fields: { o2?: string; volume?:
   await dialog.waitFor({ state: 'detached' });
 }
 
-async function stops(page: Page): Promise<string[]> {
-  const list = page.getByRole('list', { name: 'Decompression stops' });
-  await list.waitFor();
-  return list.getByRole('listitem').allTextContents();
+/** The decompression stops of the run-time table, each as its depth cell and its gas. */
+async function stops(page: Page): Promise<{ depth: string; gas: string }[]> {
+  const table = page.getByRole('region', { name: 'Dive Plan', exact: true }).getByRole('table');
+  await table.waitFor();
+  const rows = await table.getByRole('row').evaluateAll((trs) =>
+    trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => (td.textContent ?? '').trim())),
+  );
+  return rows.filter((cells) => cells[0]?.startsWith('Stop @')).map((cells) => ({ depth: cells[1]!, gas: cells[4]! }));
 }
+const stopDepths = async (page: Page) => (await stops(page)).map((s) => s.depth);
 
-const runtime = (page: Page) => page.getByText(/Total Runtime: \d+ min/).textContent();
+/** The total run time as the summary tile shows it, e.g. "77 min". */
+const runtime = async (page: Page) => {
+  const tile = page.getByRole('region', { name: 'Plan Summary' }).getByRole('group', { name: 'Total Runtime' });
+  return /\d+ min/.exec((await tile.textContent()) ?? '')?.[0] ?? '';
+};
 
 async function typeDive(page: Page, depth: string, time: string) {
   await main(page).getByLabel('Maximum Depth').fill(depth);
@@ -81,12 +90,12 @@ describe('open-circuit plans', () => {
     const { context, page } = await openPlanner();
     await typeDive(page, '40', '20');
     await addTank(page, 'Add Bottom Gas', { count: 2, volume: '15' });
-    expect((await stops(page)).map((s) => s.split(' ·')[0])).toEqual(['18m', '15m', '12m', '9m', '6m', '3m']);
-    expect(await runtime(page)).toBe('Total Runtime: 77 min');
+    await expect.poll(() => stopDepths(page)).toEqual(['18 m', '15 m', '12 m', '9 m', '6 m', '3 m']);
+    expect(await runtime(page)).toBe('77 min');
 
     await addTank(page, 'Add Deco Gas', {});
     await addTank(page, 'Add Deco Gas', { o2: '100' });
-    const gases = async () => [...new Set((await stops(page)).map((s) => s.split(' · ')[2]))].sort();
+    const gases = async () => [...new Set((await stops(page)).map((s) => s.gas))].sort();
     await expect.poll(gases).toEqual(['EAN 50', 'Oxygen']);
     expect(Number(/\d+/.exec((await runtime(page))!)![0])).toBeLessThan(77);
     await context.close();
@@ -147,14 +156,14 @@ describe('levels, units and loaded plans', () => {
     const { context, page } = await openPlanner();
     await typeDive(page, '40', '20');
     await addTank(page, 'Add Bottom Gas', { count: 2, volume: '15' });
-    await expect.poll(() => runtime(page)).toBe('Total Runtime: 77 min');
+    await expect.poll(() => runtime(page)).toBe('77 min');
     await main(page).getByRole('button', { name: 'm', exact: true }).first().click();
     expect(await main(page).getByLabel('Maximum Depth').inputValue()).toBe('131');
     await page.getByRole('button', { name: /Plan Settings/ }).click();
     expect(await page.getByRole('switch', { name: 'Imperial Units' }).getAttribute('aria-checked')).toBe('true');
     expect(await page.getByLabel('Ascent Speed').inputValue()).toBe('30');
-    expect((await stops(page)).map((s) => s.split(' ·')[0])).toEqual(['59ft', '49ft', '39ft', '30ft', '20ft', '10ft']);
-    expect(await runtime(page)).toBe('Total Runtime: 77 min');
+    await expect.poll(() => stopDepths(page)).toEqual(['59 ft', '49 ft', '39 ft', '30 ft', '20 ft', '10 ft']);
+    expect(await runtime(page)).toBe('77 min');
     await context.close();
   });
 
@@ -163,7 +172,7 @@ describe('levels, units and loaded plans', () => {
     const { context, page } = await openPlanner(`/dive-planner?loadPlan=${id}`);
     await expect.poll(() => main(page).getByLabel('Maximum Depth').inputValue()).toBe('40');
     expect(await main(page).getByLabel('Bottom Time').inputValue()).toBe('20');
-    await expect.poll(() => runtime(page)).toBe('Total Runtime: 77 min');
+    await expect.poll(() => runtime(page)).toBe('77 min');
     expect(new URL(page.url()).search).toBe('');
     await context.close();
   });
@@ -244,7 +253,9 @@ describe('rebreather', () => {
     await dialog.getByRole('button', { name: 'Add', exact: true }).click();
     await addTankIn(page, bailout, 'Add Bailout Tank');
     await bailout.getByRole('article', { name: 'BAILOUT EAN 50' }).waitFor();
-    await page.getByText(/Bailout Runtime: \d+ min/).waitFor();
+    // The bailout ascends on open circuit from the end of the bottom time.
+    const tile = page.getByRole('region', { name: 'Bailout Analysis' }).getByRole('group', { name: 'Bailout Runtime' });
+    await expect.poll(async () => Number(/(\d+) min/.exec((await tile.textContent()) ?? '')?.[1])).toBeGreaterThan(20);
     await context.close();
   });
 });

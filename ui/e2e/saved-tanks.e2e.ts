@@ -77,7 +77,8 @@ describe('saved tanks', () => {
     expect(await form.getByLabel('Reserve (bar)').inputValue()).toBe('100');
     await typeInto(form.getByLabel('Volume (L)'), '7');
     await form.getByRole('button', { name: 'Add', exact: true }).click();
-    await page.getByText('Tank created').first().waitFor();
+    // The first tank's notice may still be up: the closed form tells this save is done.
+    await form.waitFor({ state: 'detached' });
     await tankRow(page, 'Stage 50').getByText('EAN 50 • 7L • 200bar').waitFor();
 
     // Move the stage into the folder by dragging its handle onto the folder row.

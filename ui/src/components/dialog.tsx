@@ -1,4 +1,4 @@
-import type { FocusEvent, ReactNode } from 'react';
+import { useEffect, type FocusEvent, type ReactNode } from 'react';
 import * as RadixDialog from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 
@@ -18,17 +18,38 @@ export interface DialogProps {
   children: ReactNode;
 }
 
-// On small windows an on-screen keyboard or the dialog's own scrolling can hide
-// a field that just gained focus; bring it into view once layout has settled.
+// A field that gains focus while hidden by the dialog's own scrolling, or by an
+// on-screen keyboard that shrinks the viewport, is brought into view at once and
+// only as far as needed. A delayed or animated scroll would move the dialog under
+// a pointer that is already on its way to a button.
+function revealField(target: EventTarget | null) {
+  if (!(target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement)) return;
+  const box = target.getBoundingClientRect();
+  const view = window.visualViewport;
+  const top = view?.offsetTop ?? 0;
+  const bottom = top + (view?.height ?? window.innerHeight);
+  let scroller: HTMLElement | null = target.parentElement;
+  while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
+  const frame = scroller?.getBoundingClientRect();
+  const visibleTop = Math.max(top, frame?.top ?? top);
+  const visibleBottom = Math.min(bottom, frame?.bottom ?? bottom);
+  if (box.top >= visibleTop && box.bottom <= visibleBottom) return;
+  target.scrollIntoView?.({ block: 'nearest' });
+}
+
 function revealFocusedField(event: FocusEvent<HTMLElement>) {
-  const target = event.target;
-  if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) {
-    window.setTimeout(() => target.scrollIntoView?.({ block: 'center', behavior: 'smooth' }), 350);
-  }
+  revealField(event.target);
 }
 
 /** The dialog frame: a centred panel over a dimmed, blurred backdrop. */
 export function Dialog({ open, onClose, title, size = 'default', dismissible = true, children }: DialogProps) {
+  useEffect(() => {
+    const view = window.visualViewport;
+    if (!open || !view) return;
+    const onResize = () => revealField(document.activeElement);
+    view.addEventListener('resize', onResize);
+    return () => view.removeEventListener('resize', onResize);
+  }, [open]);
   const block = (event: Event) => {
     if (!dismissible) event.preventDefault();
   };

@@ -104,15 +104,19 @@ describe('NumberInput', () => {
     expect(calls).toEqual([1.7]);
   });
 
-  it('focusing selects the whole text', async () => {
+  it.each([
+    { case: 'focusing selects the whole text', typed: null, selected: true },
+    { case: 'a key typed before the selection keeps what was typed', typed: '1.45', selected: false },
+  ])('$case', ({ typed, selected }) => {
     vi.useFakeTimers();
     try {
       render(<Harness initial={1.4} calls={[]} />);
       const input = field();
       const select = vi.spyOn(input, 'select');
-      fireEvent.focus(input);
+      act(() => input.focus());
+      if (typed !== null) fireEvent.change(input, { target: { value: typed } });
       act(() => vi.runAllTimers());
-      expect(select).toHaveBeenCalled();
+      expect(select.mock.calls.length > 0).toBe(selected);
     } finally {
       vi.useRealTimers();
     }

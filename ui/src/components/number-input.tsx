@@ -101,8 +101,13 @@ export function NumberInput({
 
   const onFocus = (event: FocusEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
-    // After the browser has placed the caret for the click that focused it.
-    setTimeout(() => input.select(), 0);
+    const before = input.value;
+    // After the browser has placed the caret for the click that focused it, and
+    // only if nothing was typed meanwhile: selecting then would let the next key
+    // replace what was just typed.
+    setTimeout(() => {
+      if (document.activeElement === input && input.value === before) input.select();
+    }, 0);
   };
 
   const inlineUnit = unit && !label;

@@ -17,9 +17,5 @@ export function pressureText(bar: number, unit: PressureUnit): string {
 
 export const litres = (value: number) => `${Math.round(value)}L`;
 
-/** A whole depth in the plan's unit with its unit letter, e.g. "131ft". */
-export const shortDepth = (metres: number, unit: DepthUnit) =>
-  `${Math.round(unit === 'feet' ? metres * FEET_PER_METRE : metres)}${depthUnitLabel(unit)}`;
-
 /** A level depth in metres as the levels panel shows it (levels are always metres): at most one decimal. */
 export const levelDepth = (metres: number) => String(Math.round(metres * 10) / 10);

@@ -1,7 +1,6 @@
 import { useMeasurement } from '../state/measurement-context';
 import { changeSetting } from './plan-document';
 import type { DivePlanner } from './use-dive-planner';
-import { PlanOutline } from './plan-outline';
 import { PlanResults } from './results/plan-results';
 
 /** The result panels under the editors. */
@@ -10,15 +9,12 @@ export function PlanResultsArea({ planner }: { planner: DivePlanner }) {
   const { measurementSystem } = useMeasurement();
   if (!result || !input) return null;
   return (
-    <>
-      <PlanOutline result={result} depthUnit={doc.depthUnit} />
-      <PlanResults
-        result={result}
-        input={input}
-        measurementSystem={doc.diverProfile.useImperial ? 'imperial' : measurementSystem}
-        depthUnit={doc.depthUnit}
-        onStressFactorChange={(factor) => edit((d) => changeSetting(d, 'emergencyStressFactor', factor))}
-      />
-    </>
+    <PlanResults
+      result={result}
+      input={input}
+      measurementSystem={doc.diverProfile.useImperial ? 'imperial' : measurementSystem}
+      depthUnit={doc.depthUnit}
+      onStressFactorChange={(factor) => edit((d) => changeSetting(d, 'emergencyStressFactor', factor))}
+    />
   );
 }
