@@ -125,4 +125,28 @@ describe('saved tanks', () => {
     expect((await api(service, 'GET', `/saved-tanks/${id}`, { token: other.token })).status).toBe(404);
     await second.context.close();
   });
+
+  it('a hidden field comes into view as it gains focus, and a visible one leaves the form where it is', async () => {
+    const diver = await newAccount(service, 'scroll');
+    const { context, page } = await openSignedIn(browser, service, diver, '/dashboard', { height: 560 });
+    await card(page).getByRole('button', { name: 'Add Tank' }).click();
+    const form = page.getByRole('dialog', { name: 'Add Tank' });
+    const scrollTop = () => form.evaluate((dialog) => dialog.scrollTop);
+    const inView = (label: string) =>
+      form.getByLabel(label).evaluate((field) => {
+        const box = field.getBoundingClientRect();
+        const frame = field.closest('[role=dialog]')!.getBoundingClientRect();
+        return box.top >= frame.top && box.bottom <= frame.bottom;
+      });
+    expect(await form.evaluate((dialog) => dialog.scrollHeight > dialog.clientHeight)).toBe(true);
+    expect(await inView('Reserve (bar)')).toBe(false);
+
+    // Focus without the browser's own scrolling, as a tap does while an on-screen keyboard opens.
+    await form.getByLabel('O₂ %').evaluate((field: HTMLInputElement) => field.focus({ preventScroll: true }));
+    await page.waitForTimeout(500);
+    expect(await scrollTop()).toBe(0);
+    await form.getByLabel('Reserve (bar)').evaluate((field: HTMLInputElement) => field.focus({ preventScroll: true }));
+    expect(await inView('Reserve (bar)')).toBe(true);
+    await context.close();
+  });
 });

@@ -1,8 +1,13 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { Dialog } from './dialog';
 import { Notifications, notify } from './notifications';
 import { ThemeProvider } from '../state/theme-context';
+import { changeLanguage, initI18n } from '../i18n';
+
+beforeAll(async () => {
+  await initI18n(null, ['en']);
+});
 
 describe('dialog frame', () => {
   it.each([
@@ -20,6 +25,20 @@ describe('dialog frame', () => {
     expect(screen.queryByRole('button', { name: 'Close modal' }) !== null).toBe(dismissible);
     fireEvent.keyDown(dialog, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(closes ? 1 : 0);
+  });
+
+  it('names its close button in the language of the interface', async () => {
+    await act(() => changeLanguage('de'));
+    try {
+      render(
+        <Dialog open onClose={() => {}} title="Titel">
+          <p>Inhalt</p>
+        </Dialog>,
+      );
+      expect(screen.getByRole('button', { name: 'Dialog schließen' })).toBeTruthy();
+    } finally {
+      await act(() => changeLanguage('en'));
+    }
   });
 });
 

@@ -1,5 +1,6 @@
 import { useEffect, type FocusEvent, type ReactNode } from 'react';
 import * as RadixDialog from '@radix-ui/react-dialog';
+import { useTranslation } from 'react-i18next';
 import { X } from 'lucide-react';
 
 const widths = {
@@ -43,6 +44,7 @@ function revealFocusedField(event: FocusEvent<HTMLElement>) {
 
 /** The dialog frame: a centred panel over a dimmed, blurred backdrop. */
 export function Dialog({ open, onClose, title, size = 'default', dismissible = true, children }: DialogProps) {
+  const { t } = useTranslation();
   useEffect(() => {
     const view = window.visualViewport;
     if (!open || !view) return;
@@ -73,7 +75,7 @@ export function Dialog({ open, onClose, title, size = 'default', dismissible = t
             )}
             {dismissible && (
               <RadixDialog.Close
-                aria-label="Close modal"
+                aria-label={t('common.closeModal')}
                 className="absolute top-4 right-4 rounded-lg p-1.5 text-slate-400 transition hover:bg-slate-100 hover:text-slate-700 dark:hover:bg-slate-800 dark:hover:text-slate-200"
               >
                 <X className="size-5" aria-hidden />
