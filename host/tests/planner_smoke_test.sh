@@ -4,7 +4,7 @@
 # through the welcome screen, then the sidebar's Dive Planner, a 40 m / 20 min
 # dive on a twin set of air, and the schedule the window computes with the
 # engine it embeds: stops from 18 m to 3 m and 77 minutes, read off the
-# run-time table and the summary.
+# run-time table and the summary; then the MOD calculator's figures for EAN 32.
 #   planner_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server>
 set -euo pipefail
 halvora=$1
@@ -96,7 +96,15 @@ export HALVORA_SMOKE_SCRIPT="
   await until(() => stopCells().length > 0, 'run-time table');
   const tile = await until(() => document.querySelector('[role=group][aria-label=\"Total Runtime\"]'), 'summary');
   const runtime = await until(() => /\\d+ min/.exec(tile.textContent)?.[0], 'run time');
-  return JSON.stringify({ path: location.pathname, stops: stopCells().map((cells) => cells[1]), runtime });"
+  const planned = { path: location.pathname, stops: stopCells().map((cells) => cells[1]), runtime };
+  // A calculator computes in the window too: MOD of EAN 32 at 1.4 bar, in metres and feet.
+  [...nav.querySelectorAll('a')].find((a) => a.textContent.trim() === 'MOD / EAD / END').click();
+  const region = (title) => [...document.querySelectorAll('section[aria-labelledby]')].find((s) => document.getElementById(s.getAttribute('aria-labelledby'))?.textContent.trim() === title);
+  const mod = await until(() => region('MOD'), 'MOD card');
+  fill(await until(() => field('Oxygen Percentage (%)', mod), 'oxygen field'), '32');
+  const figures = () => [...mod.querySelectorAll('output')].map((o) => o.textContent.trim());
+  await until(() => figures()[0] === '33.8', 'MOD of EAN 32');
+  return JSON.stringify({ ...planned, mod: figures() });"
 
 cat > "$tmp/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
@@ -125,6 +133,6 @@ fail() {
 }
 [ $status -eq 0 ] || fail "the window did not finish the plan"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
-expected='smoke: script={"path":"/dive-planner","stops":["18 m","15 m","12 m","9 m","6 m","3 m"],"runtime":"77 min"}'
+expected='smoke: script={"path":"/dive-planner","stops":["18 m","15 m","12 m","9 m","6 m","3 m"],"runtime":"77 min","mod":["33.8","110.7"]}'
 [ "$actual" = "$expected" ] || fail "$actual"
 echo "planned: $actual"
