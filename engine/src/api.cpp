@@ -11,32 +11,17 @@
 #include "halvora/schedule.hpp"
 #include "halvora/successive_api.hpp"
 #include "halvora/tissues.hpp"
+#include "api_arguments.hpp"
 
 namespace halvora {
 
 namespace {
 
-ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
-ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
-
-// Reads a required number argument.
-std::optional<JsonError> required(const Json& args, const char* key, double& out) {
-  if (args.find(key) == args.end() || args[key].is_null()) {
-    return JsonError{std::string("Argument ") + key + " is required", key};
-  }
-  return readField(args, "", key, out);
-}
-
-template <class T>
-std::optional<JsonError> requiredRecord(const Json& args, const char* key, T& out) {
-  if (args.find(key) == args.end() || args[key].is_null()) {
-    return JsonError{std::string("Argument ") + key + " is required", key};
-  }
-  return fromJson(args[key], key, out);
-}
-
-#define HALVORA_TRY(expr)                      \
-  if (auto error_ = (expr)) return fail(*error_)
+using api::given;
+using api::ok;
+using api::optionalRecord;
+using api::required;
+using api::requiredRecord;
 
 ApiOutcome calculateDivePlanHandler(const Json& args) {
   DivePlanInput input;
@@ -208,7 +193,7 @@ ApiOutcome otuDoseHandler(const Json& a) {
 
 ApiOutcome initialTissuesHandler(const Json& a) {
   Environment environment;
-  HALVORA_TRY(fromJson(a.contains("environment") ? a["environment"] : Json(), "environment", environment));
+  HALVORA_TRY(optionalRecord(a, "environment", environment));
   return ok(toJson(initialTissues(environment)));
 }
 
@@ -218,7 +203,7 @@ ApiOutcome tissueCeilingHandler(const Json& a) {
   double gf = 0;
   HALVORA_TRY(requiredRecord(a, "state", state));
   HALVORA_TRY(required(a, "gf", gf));
-  HALVORA_TRY(fromJson(a.contains("environment") ? a["environment"] : Json(), "environment", environment));
+  HALVORA_TRY(optionalRecord(a, "environment", environment));
   return ok(numberToJson(tissueCeiling(state, gf, environment)));
 }
 
@@ -230,10 +215,10 @@ ApiOutcome noDecoLimitHandler(const Json& a) {
   HALVORA_TRY(requiredRecord(a, "gas", gas));
   HALVORA_TRY(required(a, "gf", gf));
   HALVORA_TRY(readField(a, "", "upperBound", upper));
-  HALVORA_TRY(fromJson(a.contains("environment") ? a["environment"] : Json(), "environment", environment));
+  HALVORA_TRY(optionalRecord(a, "environment", environment));
   if (upper > 100000) upper = 100000;  // keeps the bisection short
   TissueState state;
-  if (a.contains("state") && !a["state"].is_null()) {
+  if (given(a, "state")) {
     HALVORA_TRY(fromJson(a["state"], "state", state));
   } else {
     state = updateForDepthChange(initialTissues(environment), 0, depth, 18, gas, environment);
@@ -248,8 +233,6 @@ ApiOutcome suggestedTurnPressureHandler(const Json& a) {
   HALVORA_TRY(required(a, "lowestReserve", reserve));
   return ok(numberToJson(suggestedTurnPressure(needed, volume, reserve)));
 }
-
-#undef HALVORA_TRY
 
 // Every operation the interface may call, by name.
 const std::map<std::string, ApiHandler, std::less<>>& handlers() {

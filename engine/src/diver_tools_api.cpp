@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "halvora/unit_switch.hpp"
+#include "api_arguments.hpp"
 
 namespace halvora {
 
@@ -41,26 +42,10 @@ Json toJson(const GfExplorerResult& v) {
 namespace api {
 namespace {
 
-using Error = std::optional<JsonError>;
-
-ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
-ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
-
-#define HALVORA_TRY(expr) \
-  if (auto error_ = (expr)) return fail(*error_)
+using Error = ArgumentError;
 
 // A number the diver may leave empty: missing or null gives none.
-Error readOpen(const Json& a, const char* key, std::optional<double>& out) {
-  const auto it = a.find(key);
-  if (it == a.end() || it->is_null()) {
-    out.reset();
-    return std::nullopt;
-  }
-  double value = 0;
-  if (auto error = readField(a, "", key, value)) return error;
-  out = value;
-  return std::nullopt;
-}
+Error readOpen(const Json& a, const char* key, std::optional<double>& out) { return readOpenNumber(a, "", key, out); }
 
 // A number the calculation needs; missing counts as 0, which the calculators
 // treat as not given.
@@ -148,7 +133,6 @@ ApiOutcome convertFieldValue(const Json& a) {
 
 ApiOutcome defaultDiverProfile(const Json&) { return ok(toJson(DiverProfile{})); }
 
-#undef HALVORA_TRY
 
 }  // namespace api
 }  // namespace halvora

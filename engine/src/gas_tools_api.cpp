@@ -6,27 +6,14 @@
 #include "halvora/blending.hpp"
 #include "halvora/gas_limits.hpp"
 #include "halvora/units.hpp"
+#include "api_arguments.hpp"
 
 namespace halvora::api {
 namespace {
 
-using Error = std::optional<JsonError>;
+using Error = ArgumentError;
 
-ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
-ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
-
-#define HALVORA_TRY(expr) \
-  if (auto error_ = (expr)) return fail(*error_)
-
-Error required(const Json& a, const char* key, double& out) {
-  if (a.find(key) == a.end() || a[key].is_null()) return JsonError{std::string("Argument ") + key + " is required", key};
-  return readField(a, "", key, out);
-}
-
-Error readEnvironment(const Json& a, Environment& out) {
-  if (a.find("environment") == a.end() || a["environment"].is_null()) return std::nullopt;
-  return fromJson(a["environment"], "environment", out);
-}
+Error readEnvironment(const Json& a, Environment& out) { return optionalRecord(a, "environment", out); }
 
 Error readDepthUnit(const Json& a, DepthUnit& out) {
   std::string unit = "meters";
@@ -174,6 +161,5 @@ ApiOutcome calculateTrimixBlend(const Json& a) {
                {"finalPressure", shown(b.finalPressure)}}}});
 }
 
-#undef HALVORA_TRY
 
 }  // namespace halvora::api

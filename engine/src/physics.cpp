@@ -28,8 +28,6 @@ double depthFromPressure(double pressure, double surface, double gradient) {
   return (pressure - surface) / gradient;
 }
 
-double inspiredPressure(double fraction, double ambient) { return fraction * (ambient - kWaterVapourPressure); }
-
 PressureScale pressureScale(const Environment& environment) {
   PressureScale scale;
   if (environment.altitude != 0) scale.surface = surfacePressure(environment.altitude);

@@ -1,4 +1,4 @@
-#include "halvora/internal/plan_checks.hpp"
+#include "plan_checks.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "halvora/internal/loop_kernel.hpp"
+#include "loop_kernel.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/schedule.hpp"

@@ -1,5 +1,7 @@
 #include "halvora/rebreather_api.hpp"
 
+#include "api_arguments.hpp"
+
 #include <string>
 #include <utility>
 
@@ -12,32 +14,7 @@ Json toJson(const EquivalentGas& v) {
 namespace api {
 namespace {
 
-using Error = std::optional<JsonError>;
-
-ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
-ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
-
-#define HALVORA_TRY(expr) \
-  if (auto error_ = (expr)) return fail(*error_)
-
-bool given(const Json& a, const char* key) { return a.find(key) != a.end() && !a[key].is_null(); }
-
-Error required(const Json& a, const char* key, double& out) {
-  if (!given(a, key)) return JsonError{std::string("Argument ") + key + " is required", key};
-  return readField(a, "", key, out);
-}
-
-template <class T>
-Error requiredRecord(const Json& a, const char* key, T& out) {
-  if (!given(a, key)) return JsonError{std::string("Argument ") + key + " is required", key};
-  return fromJson(a[key], key, out);
-}
-
-template <class T>
-Error optionalRecord(const Json& a, const char* key, T& out) {
-  return given(a, key) ? fromJson(a[key], key, out) : std::nullopt;
-}
-
+using Error = ArgumentError;
 }  // namespace
 
 ApiOutcome calculateCCRDivePlan(const Json& a) {
@@ -148,7 +125,6 @@ ApiOutcome ccrStopTime(const Json& a) {
   return ok(numberToJson(halvora::ccrStopTime(state, stop, next, setpoint, diluent, gf, environment)));
 }
 
-#undef HALVORA_TRY
 
 }  // namespace api
 }  // namespace halvora

@@ -13,8 +13,8 @@
 
 #include "halvora/exposure.hpp"
 #include "halvora/format.hpp"
-#include "halvora/internal/loop_kernel.hpp"
-#include "halvora/internal/plan_checks.hpp"
+#include "loop_kernel.hpp"
+#include "plan_checks.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rebreather.hpp"
 #include "halvora/rounding.hpp"

@@ -15,8 +15,8 @@
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
 #include "halvora/format.hpp"
-#include "halvora/internal/plan_checks.hpp"
-#include "halvora/internal/tissue_kernel.hpp"
+#include "plan_checks.hpp"
+#include "tissue_kernel.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rebreather.hpp"
 #include "halvora/rounding.hpp"
@@ -58,8 +58,8 @@ double stopTime(const TissueState& state, double stopDepth, double nextDepth, co
   // factors, no allocation.
   const PressureScale scale = pressureScale(environment);
   const double ambient = scale.surface + stopDepth * scale.gradient;
-  const double piN2 = (gas.n2 / 100) * (ambient - constants::kWaterVapourPressure);
-  const double piHe = (gas.he / 100) * (ambient - constants::kWaterVapourPressure);
+  const double piN2 = inspiredPressure(gas.n2 / 100, ambient);
+  const double piHe = inspiredPressure(gas.he / 100, ambient);
   const detail::DecayFactors& decay = detail::halfMinuteDecay();
   TissueState copy = state;
   double minutes = 0;

@@ -42,8 +42,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "halvora/internal/plan_checks.hpp"
-#include "halvora/internal/tissue_kernel.hpp"
+#include "plan_checks.hpp"
+#include "tissue_kernel.hpp"
 #include "halvora/schedule.hpp"
 #include "halvora/tissues.hpp"
 #include "halvora/types.hpp"

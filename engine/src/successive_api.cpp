@@ -4,24 +4,14 @@
 #include <utility>
 
 #include "halvora/tissues.hpp"
+#include "api_arguments.hpp"
 
 namespace halvora {
 namespace {
 
 using Error = std::optional<JsonError>;
 
-// A number that may be left open: missing or null gives none.
-Error readOpenNumber(const Json& j, std::string_view path, std::string_view key, std::optional<double>& out) {
-  const auto it = j.find(std::string(key));
-  if (it == j.end() || it->is_null()) {
-    out.reset();
-    return std::nullopt;
-  }
-  double value = 0;
-  if (auto error = readField(j, path, key, value)) return error;
-  out = value;
-  return std::nullopt;
-}
+using api::readOpenNumber;
 
 Json openNumber(const std::optional<double>& value) { return value ? numberToJson(*value) : Json(nullptr); }
 
@@ -99,29 +89,6 @@ Json toJson(const SuccessiveDivesResult& v) {
 
 namespace api {
 namespace {
-
-ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
-ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
-
-#define HALVORA_TRY(expr) \
-  if (auto error_ = (expr)) return fail(*error_)
-
-Error required(const Json& a, const char* key, double& out) {
-  if (a.find(key) == a.end() || a[key].is_null()) return JsonError{std::string("Argument ") + key + " is required", key};
-  return readField(a, "", key, out);
-}
-
-template <class T>
-Error requiredRecord(const Json& a, const char* key, T& out) {
-  if (a.find(key) == a.end() || a[key].is_null()) return JsonError{std::string("Argument ") + key + " is required", key};
-  return fromJson(a[key], key, out);
-}
-
-template <class T>
-Error optionalRecord(const Json& a, const char* key, T& out) {
-  if (a.find(key) == a.end() || a[key].is_null()) return std::nullopt;
-  return fromJson(a[key], key, out);
-}
 
 // The arguments every helper shares: the diver's settings, the environment and
 // the tissue state (a rested diver when none is given).
@@ -220,7 +187,6 @@ ApiOutcome maximumNoDecoTime(const Json& a) {
   return ok(numberToJson(halvora::maximumNoDecoTime(c.state, interval, depth, gas, c.profile, c.environment)));
 }
 
-#undef HALVORA_TRY
 
 }  // namespace api
 }  // namespace halvora

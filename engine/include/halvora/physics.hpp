@@ -46,7 +46,11 @@ double surfacePressure(double altitude);               // bar; 1 at or below sea
 double pressureGradient(std::string_view waterType);   // bar/m; 0.1 only for "salt"
 double ambientPressure(double depth, double surface = 1.0, double gradient = 0.1);  // bar
 double depthFromPressure(double pressure, double surface = 1.0, double gradient = 0.1);  // m
-double inspiredPressure(double fraction, double ambient);  // bar, fraction 0-1
+// Inspired pressure (bar) of a gas fraction (0-1) at `ambient` (bar), less the
+// water vapour in the lungs. Inline: the tissue model's inner loops use it.
+inline double inspiredPressure(double fraction, double ambient) {
+  return fraction * (ambient - constants::kWaterVapourPressure);
+}
 // S from the altitude when it is non-zero (else 1 bar); G from the water type
 // when it is non-empty (else 0.1 bar/m).
 PressureScale pressureScale(const Environment& environment);

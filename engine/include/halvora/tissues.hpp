@@ -48,7 +48,6 @@ struct MixedCoefficients {
 };
 
 TissueState initialTissues(const Environment& environment = {});  // saturated with air at the surface
-TissueState copyTissues(const TissueState& state);
 std::array<double, kCompartments> totalLoadings(const TissueState& state);  // bar, n2 + he
 
 // Haldane: `minutes` at constant `depth` (m) breathing the gas's n2 and he.

@@ -2,7 +2,7 @@
 // public interface.
 #pragma once
 
-#include "halvora/internal/tissue_kernel.hpp"
+#include "tissue_kernel.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/types.hpp"
 
