@@ -53,7 +53,7 @@ if(TARGET halvora-plan)
   set_property(TEST ui-unit APPEND PROPERTY ENVIRONMENT "HALVORA_PLAN=$<TARGET_FILE:halvora-plan>")
 endif()
 # The account browser tests start the real service (serving ui/dist with --ui).
-if(HALVORA_BUILD_SERVER AND EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
+if(HALVORA_BUILD_SERVER)
   set_property(TEST ui-e2e APPEND PROPERTY ENVIRONMENT "HALVORA_SERVER=$<TARGET_FILE:halvora-server>")
   # Whole account flows with password hashing: minutes on a busy two-core machine.
   set_tests_properties(ui-e2e PROPERTIES TIMEOUT 1500)

@@ -8,12 +8,10 @@ root=$PWD
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
-if [ -f ui/package.json ] && [ -f engine/wasm/CMakeLists.txt ]; then
-  emcmake cmake -S engine -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DHALVORA_WASM=ON \
-    -DHALVORA_WERROR=$werror >/dev/null
-  cmake --build build-wasm
-fi
+emcmake cmake -S engine -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DHALVORA_WASM=ON \
+  -DHALVORA_WERROR=$werror >/dev/null
+cmake --build build-wasm
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_WERROR=$werror \
   ${HALVORA_CMAKE_ARGS:-} >/dev/null
