@@ -78,6 +78,7 @@ describe('answers and their texts', () => {
     { name: 'empty detail', call: () => login('a@b.co', 'x', true), answer: { status: 400, body: '{"detail":""}' }, text: UNKNOWN, signal: 0 },
     { name: 'unknown code', call: () => login('a@b.co', 'x', true), answer: { status: 418, body: '{"detail":"teapot"}' }, text: UNKNOWN, signal: 0 },
     { name: 'rate limited', call: () => login('a@b.co', 'x', true), answer: { status: 429, body: '{"detail":"too_many_requests"}' }, text: 'Too many attempts. Please wait a few minutes and try again', signal: 0 },
+    { name: 'all password checks busy', call: () => login('a@b.co', 'x', true), answer: { status: 503, body: '{"detail":"service_busy"}' }, text: 'The service is busy. Please try again in a moment', signal: 0 },
     { name: 'account switched off', call: () => login('a@b.co', 'x', true), answer: { status: 403, body: '{"detail":"account_disabled"}' }, text: 'This account has been deactivated', signal: 0 },
     { name: 'wrong code', call: () => login('a@b.co', 'x', true), answer: { status: 400, body: '{"detail":"invalid_verification_token"}' }, text: 'Invalid or expired verification code', signal: 0 },
     { name: 'expired code', call: () => login('a@b.co', 'x', true), answer: { status: 400, body: '{"detail":"link_expired"}' }, text: 'This verification code has expired', signal: 0 },

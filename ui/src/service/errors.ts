@@ -12,6 +12,7 @@ type ErrorKey =
   | 'errors.user_not_found'
   | 'errors.network_error'
   | 'errors.too_many_requests'
+  | 'errors.service_busy'
   | 'errors.account_disabled'
   | 'errors.unknown_error';
 
@@ -35,6 +36,8 @@ const CODE_KEYS: Record<string, ErrorKey> = {
   // administrator switched off; without them the user would only read
   // "unexpected error" and retry straight away.
   too_many_requests: 'errors.too_many_requests',
+  // Every password check is taken; the answer says when to come back.
+  service_busy: 'errors.service_busy',
   account_disabled: 'errors.account_disabled',
 };
 
