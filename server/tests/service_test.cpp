@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "harness.hpp"
 
@@ -192,6 +194,87 @@ TEST_P(Service, AccountSettingsResetAndDeletion) {
                    Json{{"email", "kai@new.example"}, {"password", "third password"}, {"remember_me", true}})
                 .body["detail"],
             "invalid_credentials");
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+// Everything one diver can keep on the service, made through the API.
+struct Keepings {
+  std::string token, id, share_token, avatar_url;
+};
+
+Keepings keep_everything(const Deployment& e, const std::string& email) {
+  Keepings k;
+  k.token = token_of(e.new_user(email, "Keeper"));
+  k.id = std::to_string(e.call("GET", "/api/auth/me", k.token).body["id"].get<long long>());
+  EXPECT_EQ(e.call("PUT", "/api/auth/profile/diver", k.token, Json{{"gf_low", 35}}).status, 200);
+  auto avatar = e.multipart("PUT", "/api/auth/profile/avatar", k.token, {{"avatar", png_picture(40, 40), "a.png", "image/png"}});
+  k.avatar_url = avatar.body["avatar"]["small"].get<std::string>();
+  const auto pfolder = e.call("POST", "/api/dive-plan-folders", k.token, Json{{"name", "Reefs"}}).body["id"];
+  Json plan = stored_plan();
+  plan["folder_id"] = pfolder;
+  EXPECT_EQ(e.call("POST", "/api/dive-plans", k.token, plan).status, 201);
+  const auto tfolder = e.call("POST", "/api/saved-tank-folders", k.token, Json{{"name", "Twins"}}).body["id"];
+  EXPECT_EQ(e.call("POST", "/api/saved-tanks", k.token,
+                   Json{{"name", "D12"}, {"folder_id", tfolder}, {"o2", 21}, {"he", 0}, {"volume", 12},
+                        {"start_pressure", 232}, {"reserve_pressure", 50}})
+                .status,
+            201);
+  Json share = stored_plan("");
+  share.erase("folder_id");
+  k.share_token = e.call("POST", "/api/shared-plans", k.token, share).body["share_token"].get<std::string>();
+  return k;
+}
+
+// Rows of `user_id` in every table that holds a diver's records.
+std::map<std::string, std::string> rows_of(const Deployment& e, const std::string& user_id) {
+  std::map<std::string, std::string> out;
+  for (const char* table : {"sessions", "codes", "diver_profiles", "avatars", "plan_folders", "dive_plans", "tank_folders",
+                            "saved_tanks", "shared_plans"})
+    out[table] = e.column(std::string("SELECT COUNT(*) FROM ") + table + " WHERE user_id = " + user_id).at(0);
+  return out;
+}
+}  // namespace
+
+// An account deleted by its owner or by an administrator leaves nothing
+// behind: plans, tanks, their folders, shares, picture and profile go with
+// it, and another diver's records stay.
+TEST_P(Service, DeletingAnAccountRemovesEverythingItKeeps) {
+  auto& e = *env;
+  const std::string admin = token_of(e.new_user("chief@example.com", "Chief"));
+  ASSERT_EQ(e.grant_admin("chief@example.com"), 0);
+  const Keepings bystander = keep_everything(e, "bystander@example.com");
+  const auto bystander_rows = rows_of(e, bystander.id);
+
+  struct Way {
+    std::string name;
+    std::function<Reply(const Keepings&)> remove;
+  };
+  const std::vector<Way> ways = {
+      {"by the owner", [&](const Keepings& k) { return e.call("POST", "/api/auth/delete-account", k.token); }},
+      {"by an administrator", [&](const Keepings& k) { return e.call("DELETE", "/api/admin/users/" + k.id, admin); }},
+  };
+  int n = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const Keepings k = keep_everything(e, "leaver" + std::to_string(++n) + "@example.com");
+    for (const auto& [table, count] : rows_of(e, k.id))
+      if (table != "codes") EXPECT_NE(count, "0") << table << " holds something before";
+    const std::string avatar_path = k.avatar_url.substr(k.avatar_url.find("/api/"));
+    ASSERT_EQ(e.call("GET", avatar_path).status, 200);
+
+    ASSERT_EQ(way.remove(k).status, 200);
+    for (const auto& [table, count] : rows_of(e, k.id)) EXPECT_EQ(count, "0") << table;
+    EXPECT_TRUE(e.column("SELECT id FROM users WHERE id = " + k.id).empty());
+    EXPECT_EQ(e.call("GET", "/api/shared-plans/" + k.share_token).status, 404);
+    EXPECT_EQ(e.call("GET", avatar_path).status, 404);
+    EXPECT_EQ(e.call("GET", "/api/auth/me", k.token).status, 401);
+    // The log of sent e-mails keeps the messages, no longer tied to the account.
+    EXPECT_EQ(e.column("SELECT COUNT(*) FROM emails WHERE user_id = " + k.id).at(0), "0");
+  }
+  EXPECT_EQ(rows_of(e, bystander.id), bystander_rows);
+  EXPECT_EQ(e.call("GET", "/api/shared-plans/" + bystander.share_token).status, 200);
+  EXPECT_EQ(e.call("GET", "/api/dive-plans", bystander.token).body.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

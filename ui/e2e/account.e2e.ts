@@ -126,7 +126,7 @@ describe('sign-up', () => {
 });
 
 describe('sign-up with a photo', () => {
-  it('sends the picture with its square crop and shows it in the user menu', async () => {
+  it('sends the picture with the square its round frame covers and shows it in the user menu', async () => {
     const email = newEmail('photo');
     const { context, page } = await openApp();
     await acceptNotice(page);
@@ -145,7 +145,8 @@ describe('sign-up with a photo', () => {
     await page.getByRole('button', { name: 'Sign Up' }).click();
     const dialog = page.getByRole('dialog', { name: 'Sign Up' });
     await dialog.getByTestId('avatar-file').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: Buffer.from(png, 'base64') });
-    const crop = page.getByRole('dialog', { name: 'Crop Your Photo' });
+    const crop = page.getByRole('dialog', { name: 'Frame Your Photo' });
+    await crop.getByText('Move and zoom to get the perfect shot').waitFor();
     await crop.getByRole('button', { name: 'Save Crop' }).click();
     await crop.waitFor({ state: 'detached' });
     await dialog.getByTestId('avatar-preview').waitFor();
@@ -158,7 +159,12 @@ describe('sign-up with a photo', () => {
     await dialog.getByLabel('Create a password').fill('bright-lens-21');
     await dialog.getByLabel('Confirm your password').fill('bright-lens-21');
     await dialog.getByRole('button', { name: 'Next' }).click();
+    const sent = page.waitForRequest((r) => r.url().endsWith('/api/auth/signup'));
     await dialog.getByRole('button', { name: 'Use Default Values' }).click();
+    // Untouched, the frame covers the largest centred square of the 300 × 200 picture.
+    const form = (await sent).postDataBuffer()!.toString('latin1');
+    const field = (name: string) => new RegExp(`name="${name}"\\r\\n\\r\\n(\\d+)`).exec(form)?.[1];
+    expect(['crop_x', 'crop_y', 'crop_width', 'crop_height'].map(field)).toEqual(['50', '0', '200', '200']);
     await typeCode(page, await codeFromMail(service, email, 'verification'));
     await dialog.getByRole('button', { name: 'Verify Email' }).click();
     await shellVisible(page);

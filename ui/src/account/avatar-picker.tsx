@@ -3,29 +3,13 @@ import { useTranslation } from 'react-i18next';
 import { Camera, UserRound } from 'lucide-react';
 import { notify } from '../components/notifications';
 import type { CropRect } from '../service/types';
-import { SquareCropDialog, type CropResult } from './square-crop';
-
-export const AVATAR_MAX_BYTES = 5 * 1024 * 1024;
-const AVATAR_TYPES = ['image/png', 'image/jpeg', 'image/webp'];
+import { CropDialog, type CropResult } from './crop-dialog';
+import { AVATAR_ACCEPT, decodePicture, pictureProblem } from './picture';
 
 export interface ChosenAvatar {
   file: File;
   crop: CropRect;
   preview: string;
-}
-
-function decode(file: File): Promise<HTMLImageElement> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onerror = () => reject(reader.error);
-    reader.onload = () => {
-      const image = new Image();
-      image.onload = () => (image.naturalWidth > 0 ? resolve(image) : reject(new Error('empty picture')));
-      image.onerror = () => reject(new Error('not a picture'));
-      image.src = String(reader.result);
-    };
-    reader.readAsDataURL(file);
-  });
 }
 
 /** Round preview, "Pick a Photo" / "Change Photo", "Remove". */
@@ -39,10 +23,10 @@ export function AvatarPicker({ value, onChange }: { value: ChosenAvatar | null; 
     // Reset the chooser so the same file can be chosen again.
     event.target.value = '';
     if (!file) return;
-    if (!AVATAR_TYPES.includes(file.type)) return notify.error(t('validation.avatar_invalid_format'));
-    if (file.size > AVATAR_MAX_BYTES) return notify.error(t('validation.avatar_file_too_large'));
+    const problem = pictureProblem(file);
+    if (problem) return notify.error(t(problem));
     try {
-      setCropping({ file, image: await decode(file) });
+      setCropping({ file, image: await decodePicture(file) });
     } catch {
       notify.error(t('validation.avatar_invalid_format'));
     }
@@ -77,12 +61,12 @@ export function AvatarPicker({ value, onChange }: { value: ChosenAvatar | null; 
       <input
         ref={chooser}
         type="file"
-        accept=".png,.jpg,.jpeg,.webp"
+        accept={AVATAR_ACCEPT}
         className="hidden"
         data-testid="avatar-file"
         onChange={(event) => void choose(event)}
       />
-      {cropping && <SquareCropDialog image={cropping.image} onSave={saved} onCancel={() => setCropping(null)} />}
+      {cropping && <CropDialog image={cropping.image} onSave={saved} onCancel={() => setCropping(null)} />}
     </div>
   );
 }

@@ -16,21 +16,21 @@ const heading = async () => (await screen.findByRole('heading', { level: 1 })).t
 describe('signed-in shell', () => {
   it.each([
     { path: '/dashboard', admin: false, title: 'Dashboard', notFound: false, content: 'Saved Tanks' },
-    { path: '/settings', admin: false, title: 'Account', notFound: false },
+    { path: '/settings', admin: false, title: 'Account', notFound: false, content: 'Email Settings' },
     // No service answers here: the profile view says so instead of showing the form.
     { path: '/diver-profile', admin: false, title: 'Diver Profile', notFound: false, content: 'Failed to load diver profile' },
     { path: '/rock-bottom', admin: false, title: 'Rock Bottom', notFound: false, content: 'Minimum Gas Reserve' },
     { path: '/dashboard/unknown', admin: false, title: 'Dashboard', notFound: true },
     { path: '/admin', admin: true, title: 'Dashboard', notFound: true },
     { path: '/admin/users', admin: false, title: 'Users', notFound: true },
-    { path: '/admin/users', admin: true, title: 'Users', notFound: false },
-    { path: '/admin/emails', admin: true, title: 'Email Logs', notFound: false },
-  ])('$path (admin: $admin)', async ({ path, admin, title, notFound, content = 'This part of Halvora is on its way.' }) => {
+    { path: '/admin/users', admin: true, title: 'Users', notFound: false, content: 'Accounts' },
+    { path: '/admin/emails', admin: true, title: 'Email Logs', notFound: false, content: 'Sent Emails' },
+  ])('$path (admin: $admin)', async ({ path, admin, title, notFound, content }) => {
     renderAt(path, <SectionGate />, testSession({ user: testUser({ is_superuser: admin }) }));
     expect(await heading()).toBe(title);
     expect(screen.getByRole('navigation', { name: 'Main navigation' })).toBeTruthy();
     if (notFound) await screen.findByTestId('not-found-area');
-    else await screen.findByText(content);
+    else await screen.findByText(content!);
     expect(screen.queryByTestId('not-found-area') !== null).toBe(notFound);
   });
 
