@@ -203,7 +203,7 @@ struct Keepings {
   std::string token, id, share_token, avatar_url;
 };
 
-Keepings keep_everything(const Deployment& e, const std::string& email) {
+Keepings keep_everything(Deployment& e, const std::string& email) {
   Keepings k;
   k.token = token_of(e.new_user(email, "Keeper"));
   k.id = std::to_string(e.call("GET", "/api/auth/me", k.token).body["id"].get<long long>());
@@ -259,7 +259,9 @@ TEST_P(Service, DeletingAnAccountRemovesEverythingItKeeps) {
     SCOPED_TRACE(way.name);
     const Keepings k = keep_everything(e, "leaver" + std::to_string(++n) + "@example.com");
     for (const auto& [table, count] : rows_of(e, k.id))
-      if (table != "codes") EXPECT_NE(count, "0") << table << " holds something before";
+      if (table != "codes") {
+        EXPECT_NE(count, "0") << table << " holds something before";
+      }
     const std::string avatar_path = k.avatar_url.substr(k.avatar_url.find("/api/"));
     ASSERT_EQ(e.call("GET", avatar_path).status, 200);
 

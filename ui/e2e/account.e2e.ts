@@ -4,6 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchBrowser } from './browser';
+import { watchCropFields } from './crop-fields';
 import { api, codeFromMail, createAccount, grantAdmin, startService, type Service } from './service-harness';
 
 // Whole flows with several password hashes each: slow on a busy two-core machine.
@@ -159,12 +160,11 @@ describe('sign-up with a photo', () => {
     await dialog.getByLabel('Create a password').fill('bright-lens-21');
     await dialog.getByLabel('Confirm your password').fill('bright-lens-21');
     await dialog.getByRole('button', { name: 'Next' }).click();
-    const sent = page.waitForRequest((r) => r.url().endsWith('/api/auth/signup'));
+    const sentCrop = await watchCropFields(page);
     await dialog.getByRole('button', { name: 'Use Default Values' }).click();
+    await dialog.getByLabel('Digit 1').waitFor();
     // Untouched, the frame covers the largest centred square of the 300 × 200 picture.
-    const form = (await sent).postDataBuffer()!.toString('latin1');
-    const field = (name: string) => new RegExp(`name="${name}"\\r\\n\\r\\n(\\d+)`).exec(form)?.[1];
-    expect(['crop_x', 'crop_y', 'crop_width', 'crop_height'].map(field)).toEqual(['50', '0', '200', '200']);
+    expect(await sentCrop()).toEqual({ x: 50, y: 0, width: 200, height: 200 });
     await typeCode(page, await codeFromMail(service, email, 'verification'));
     await dialog.getByRole('button', { name: 'Verify Email' }).click();
     await shellVisible(page);

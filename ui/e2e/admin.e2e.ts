@@ -132,7 +132,7 @@ describe('an administrator', () => {
     await details.getByRole('button', { name: 'Deactivate' }).click();
     await toast(page, 'Account deactivated');
     await details.getByRole('button', { name: 'Activate' }).waitFor();
-    await list.getByText('Deactivated').waitFor();
+    await details.getByText('Deactivated').waitFor();
     const login = () => api<{ detail?: string }>(service, 'POST', '/auth/login', { body: { email: target, password, remember_me: true } });
     expect((await login()).body.detail).toBe('account_disabled');
     await details.getByRole('button', { name: 'Activate' }).click();
@@ -195,7 +195,7 @@ describe('an administrator', () => {
   });
 
   it('sees the administration views in French, with dates in French', async () => {
-    const { context, page } = await openSignedIn(browser, service, admin, '/admin/users', { locale: 'fr-FR' });
+    const { context, page } = await openSignedIn(browser, service, admin, '/admin/users', { locale: 'fr-FR', navigation: 'Navigation principale' });
     const list = page.getByRole('region', { name: 'Comptes' });
     await list.getByText(/^Comptes trouvés : \d+$/).waitFor();
     await snapshot(page, 'admin-users-fr');

@@ -8,6 +8,7 @@ import type { Browser, Page } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { api, codeFromMail, createAccount, startService, type Service } from './service-harness';
 import { newAccount, openSignedIn } from './signed-in';
+import { watchCropFields } from './crop-fields';
 
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
@@ -73,13 +74,6 @@ async function pngPicture(page: Page, width: number, height: number): Promise<Bu
   return Buffer.from(base64, 'base64');
 }
 
-/** The four crop fields of a picture upload, as sent. */
-function cropFields(body: Buffer) {
-  const text = body.toString('latin1');
-  const field = (name: string) => Number(new RegExp(`name="${name}"\\r\\n\\r\\n(-?\\d+)`).exec(text)?.[1]);
-  return { x: field('crop_x'), y: field('crop_y'), width: field('crop_width'), height: field('crop_height') };
-}
-
 describe('account settings', () => {
   it('picture: checked before the crop dialog, cropped under a round frame, sent with its square and shown at once', async () => {
     const account = await newAccount(service, 'picture');
@@ -125,10 +119,10 @@ describe('account settings', () => {
     await page.mouse.move(area.x + area.width / 2 + 32, area.y + area.height / 2, { steps: 4 });
     await page.mouse.move(area.x + area.width / 2 + 64, area.y + area.height / 2, { steps: 4 });
     await page.mouse.up();
-    const sent = page.waitForRequest((r) => r.url().endsWith('/api/auth/profile/avatar') && r.method() === 'PUT');
+    const sentCrop = await watchCropFields(page);
     await crop.getByRole('button', { name: 'Save Crop' }).click();
-    expect(cropFields((await sent).postDataBuffer()!)).toEqual({ x: 80, y: 50, width: 100, height: 100 });
     await toast(page, 'Profile picture updated successfully');
+    expect(await sentCrop()).toEqual({ x: 80, y: 50, width: 100, height: 100 });
 
     const me = await api<{ avatar?: { large: string; medium: string } }>(service, 'GET', '/auth/me', { token: account.token });
     expect(me.body.avatar?.large).toMatch(/\/api\/avatars\/.+\/large\.jpg$/);
@@ -239,13 +233,13 @@ describe('account settings', () => {
   });
 
   it.each([
-    { locale: 'en-US', open: 'Delete My Account', label: 'Type DELETE to confirm', wrong: 'delete', word: 'DELETE' },
-    { locale: 'de-DE', open: 'Mein Konto löschen', label: 'Gib LÖSCHEN ein, um zu bestätigen', wrong: 'DELETE', word: 'LÖSCHEN' },
-    { locale: 'fr-FR', open: 'Supprimer mon compte', label: 'Tapez SUPPRIMER pour confirmer', wrong: 'DELETE', word: 'SUPPRIMER' },
-    { locale: 'ru-RU', open: 'Удалить мой аккаунт', label: 'Введите DELETE для подтверждения', wrong: 'УДАЛИТЬ', word: 'DELETE' },
-  ])('deletion ($locale) asks for $word exactly', async ({ locale, open, label, wrong, word }) => {
+    { locale: 'en-US', navigation: 'Main navigation', open: 'Delete My Account', label: 'Type DELETE to confirm', wrong: 'delete', word: 'DELETE' },
+    { locale: 'de-DE', navigation: 'Hauptnavigation', open: 'Mein Konto löschen', label: 'Gib LÖSCHEN ein, um zu bestätigen', wrong: 'DELETE', word: 'LÖSCHEN' },
+    { locale: 'fr-FR', navigation: 'Navigation principale', open: 'Supprimer mon compte', label: 'Tapez SUPPRIMER pour confirmer', wrong: 'DELETE', word: 'SUPPRIMER' },
+    { locale: 'ru-RU', navigation: 'Основная навигация', open: 'Удалить мой аккаунт', label: 'Введите DELETE для подтверждения', wrong: 'УДАЛИТЬ', word: 'DELETE' },
+  ])('deletion ($locale) asks for $word exactly', async ({ locale, navigation, open, label, wrong, word }) => {
     const account = await newAccount(service, 'word');
-    const { context, page } = await openSignedIn(browser, service, account, '/settings', { locale });
+    const { context, page } = await openSignedIn(browser, service, account, '/settings', { locale, navigation });
     await page.getByRole('button', { name: open }).click();
     const dialog = page.getByRole('dialog');
     const field = dialog.getByLabel(label);
@@ -277,7 +271,8 @@ describe('account settings', () => {
     const share = await api<{ share_token: string }>(service, 'POST', '/shared-plans', { ...auth, body: shareBody });
     expect(share.status).toBe(201);
 
-    const { context, page } = await openSignedIn(browser, service, account, '/settings', { locale: 'de-DE' });
+    const { context, page } = await openSignedIn(browser, service, account, '/settings', { locale: 'de-DE', navigation: 'Hauptnavigation' });
+    await snapshot(page, 'settings-de');
     await card(page, 'Konto löschen').getByRole('button', { name: 'Mein Konto löschen' }).click();
     const dialog = page.getByRole('dialog', { name: 'Konto löschen?' });
     await dialog.getByLabel('Gib LÖSCHEN ein, um zu bestätigen').fill('LÖSCHEN');

@@ -24,7 +24,12 @@ export async function openSignedIn(
   service: Service,
   account: Account,
   path: string,
-  { locale = 'en-US', width = 1280, height = 900 }: { locale?: string; width?: number; height?: number } = {},
+  {
+    locale = 'en-US',
+    width = 1280,
+    height = 900,
+    navigation = 'Main navigation',
+  }: { locale?: string; width?: number; height?: number; /** The sidebar's name in the interface language. */ navigation?: string } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
   const me = await api(service, 'GET', '/auth/me', { token: account.token });
   const context = await browser.newContext({ baseURL: service.origin, locale, viewport: { width, height } });
@@ -44,6 +49,6 @@ export async function openSignedIn(
   );
   const page = await context.newPage();
   await page.goto(path);
-  await page.getByRole('navigation', { name: 'Main navigation' }).waitFor();
+  await page.getByRole('navigation', { name: navigation }).waitFor();
   return { context, page };
 }
