@@ -80,7 +80,8 @@ export function CropDialog({ image, onSave, onCancel }: Props) {
       <p className="text-sm text-slate-600 dark:text-slate-300">{t('signup.adjust_crop')}</p>
       <div
         data-testid="crop-area"
-        role="presentation"
+        role="group"
+        aria-label={t('signup.adjust_crop')}
         tabIndex={0}
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
