@@ -8,10 +8,11 @@ export async function watchCropFields(page: Page) {
   await page.evaluate(() => {
     const seen: Record<string, string> = {};
     (window as unknown as { sentCrop: Record<string, string> }).sentCrop = seen;
-    const set = FormData.prototype.set;
+    const set = FormData.prototype.set as (this: FormData, name: string, value: string | Blob, fileName?: string) => void;
     FormData.prototype.set = function (this: FormData, name: string, value: string | Blob, fileName?: string) {
       if (name.startsWith('crop_')) seen[name.slice(5)] = String(value);
-      return fileName === undefined ? set.call(this, name, value as string) : set.call(this, name, value as Blob, fileName);
+      if (fileName === undefined) set.call(this, name, value);
+      else set.call(this, name, value, fileName);
     };
   });
   return async () => {

@@ -112,7 +112,7 @@ describe('account settings', () => {
 
     // Zoom 2 on a 300 × 200 picture covers 100 × 100; a drag of 64 screen
     // pixels to the right (3.2 per picture pixel) shows 20 pixels more of the left.
-    await crop.getByLabel('Zoom').fill('2');
+    await crop.getByRole('slider', { name: 'Zoom' }).fill('2');
     const area = (await crop.getByTestId('crop-area').boundingBox())!;
     await page.mouse.move(area.x + area.width / 2, area.y + area.height / 2);
     await page.mouse.down();
@@ -215,7 +215,7 @@ describe('account settings', () => {
       [[account.password, 'long enough 1', 'long enough 2'], 'Passwords do not match'],
       [['not my password', 'long enough 1', 'long enough 1'], 'Invalid email or password'],
     ] as const) {
-      await fill(...fields);
+      await fill(fields[0], fields[1], fields[2]);
       await update.click();
       await password.getByText(message).waitFor();
     }

@@ -12,7 +12,7 @@ describe('password change checks, in the order the fields are read', () => {
     { name: 'confirmation differs', fields: ['old secret', 'long enough', 'long enougH'], problem: 'validation.passwords_not_match' },
     { name: 'all good', fields: ['old secret', 'long enough', 'long enough'], problem: null },
   ] as const)('$name', ({ fields, problem }) => {
-    expect(passwordChangeProblem(...fields)).toBe(problem);
+    expect(passwordChangeProblem(fields[0], fields[1], fields[2])).toBe(problem);
   });
 });
 
