@@ -6,6 +6,7 @@
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
 #include "halvora/gas_tools_api.hpp"
+#include "halvora/messages.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rebreather_api.hpp"
 #include "halvora/schedule.hpp"
@@ -141,6 +142,12 @@ ApiOutcome colorForGasHandler(const Json& a) {
   return ok(colorForGas(gas));
 }
 
+ApiOutcome planMessageCodesHandler(const Json&) {
+  Json list = Json::array();
+  for (const char* code : planMessageCodes()) list.push_back(code);
+  return ok(list);
+}
+
 ApiOutcome standardGasesHandler(const Json&) {
   Json list = Json::array();
   for (const auto& g : standardGases()) {
@@ -253,6 +260,7 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
       {"createGas", &createGasHandler},
       {"colorForGas", &colorForGasHandler},
       {"standardGases", &standardGasesHandler},
+      {"planMessageCodes", &planMessageCodesHandler},
       {"metersToFeet", &conversionHandler<metersToFeet>},
       {"feetToMeters", &conversionHandler<feetToMeters>},
       {"barToPsi", &conversionHandler<barToPsi>},

@@ -7,6 +7,7 @@
 #include "halvora/format.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rounding.hpp"
+#include "halvora/messages.hpp"
 
 namespace halvora {
 
@@ -79,7 +80,7 @@ double otuDose(double ppo2, double minutes) {
 namespace {
 
 PlanWarning insufficientGas(const std::string& tankName, double missing, double reserve) {
-  return {"error", "INSUFFICIENT_GAS", "Insufficient gas in " + tankName,
+  return {"error", codes::kInsufficientGas, "Insufficient gas in " + tankName,
           "Missing " + formatNumber(missing) + "L (reserve: " + formatNumber(reserve) + "L)"};
 }
 

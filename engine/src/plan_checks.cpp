@@ -7,6 +7,7 @@
 #include "halvora/format.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/tissues.hpp"
+#include "halvora/messages.hpp"
 
 namespace halvora::detail {
 
@@ -39,15 +40,15 @@ void checkSettings(const DiverProfile& p, const Environment& environment, std::v
   };
   for (const auto& s : positives) {
     if (!finite(s.value) || s.value <= 0) {
-      errors.push_back(error("INVALID_SETTING", std::string(s.label) + " must be greater than 0", shown(s.field, s.value)));
+      errors.push_back(error(codes::kInvalidSetting, std::string(s.label) + " must be greater than 0", shown(s.field, s.value)));
     }
   }
   if (finite(p.decoStopsDistance) && p.decoStopsDistance > 0 && p.decoStopsDistance < kMinStopInterval) {
-    errors.push_back(error("INVALID_SETTING", "Deco stops distance must be at least " + formatNumber(kMinStopInterval) + "m",
+    errors.push_back(error(codes::kInvalidSetting, "Deco stops distance must be at least " + formatNumber(kMinStopInterval) + "m",
                            shown("decoStopsDistance", p.decoStopsDistance)));
   }
   if (finite(p.lastStopDepth) && p.lastStopDepth > kMaxPlanDepth) {
-    errors.push_back(error("INVALID_SETTING", "Last stop depth must not exceed " + formatNumber(kMaxPlanDepth) + "m",
+    errors.push_back(error(codes::kInvalidSetting, "Last stop depth must not exceed " + formatNumber(kMaxPlanDepth) + "m",
                            shown("lastStopDepth", p.lastStopDepth)));
   }
   struct Factor {
@@ -58,7 +59,7 @@ void checkSettings(const DiverProfile& p, const Environment& environment, std::v
   const Factor factors[] = {{"gfLow", "Gradient factor low", p.gfLow}, {"gfHigh", "Gradient factor high", p.gfHigh}};
   for (const auto& f : factors) {
     if (!finite(f.value) || f.value < 1 || f.value > 100) {
-      errors.push_back(error("INVALID_SETTING", std::string(f.label) + " must be between 1 and 100", shown(f.field, f.value)));
+      errors.push_back(error(codes::kInvalidSetting, std::string(f.label) + " must be between 1 and 100", shown(f.field, f.value)));
     }
   }
   const Positive nonNegatives[] = {
@@ -69,11 +70,11 @@ void checkSettings(const DiverProfile& p, const Environment& environment, std::v
   };
   for (const auto& s : nonNegatives) {
     if (!finite(s.value) || s.value < 0) {
-      errors.push_back(error("INVALID_SETTING", std::string(s.label) + " must not be negative", shown(s.field, s.value)));
+      errors.push_back(error(codes::kInvalidSetting, std::string(s.label) + " must not be negative", shown(s.field, s.value)));
     }
   }
   if (!finite(environment.altitude)) {
-    errors.push_back(error("INVALID_SETTING", "Altitude must be a finite number", shown("altitude", environment.altitude)));
+    errors.push_back(error(codes::kInvalidSetting, "Altitude must be a finite number", shown("altitude", environment.altitude)));
   }
 }
 
@@ -82,12 +83,12 @@ void checkLevels(const std::vector<DiveLevel>& levels, std::vector<PlanWarning>&
     const DiveLevel& level = levels[i];
     const std::string name = "Level " + std::to_string(i + 1);
     if (!finite(level.depth) || level.depth <= 0 || level.depth > kMaxPlanDepth) {
-      errors.push_back(error("INVALID_LEVEL",
+      errors.push_back(error(codes::kInvalidLevel,
                              name + " depth must be greater than 0 and at most " + formatNumber(kMaxPlanDepth) + "m",
                              shown("depth", level.depth)));
     }
     if (!finite(level.duration) || level.duration < 0) {
-      errors.push_back(error("INVALID_LEVEL", name + " duration must not be negative", shown("duration", level.duration)));
+      errors.push_back(error(codes::kInvalidLevel, name + " duration must not be negative", shown("duration", level.duration)));
     }
   }
 }
@@ -99,14 +100,14 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanWarning>& errors
     const bool composition = finite(g.o2) && finite(g.he) && finite(g.n2) && g.o2 > 0 && g.o2 <= 100 && g.he >= 0 &&
                              g.n2 >= 0 && g.o2 + g.he <= 100 + 1e-9 && finite(g.minDepth) && finite(g.mod);
     if (!composition) {
-      errors.push_back(error("INVALID_TANK", "Gas " + g.name + " in " + name + " has an invalid composition",
+      errors.push_back(error(codes::kInvalidTank, "Gas " + g.name + " in " + name + " has an invalid composition",
                              "O2 = " + formatNumber(g.o2) + "%, He = " + formatNumber(g.he) + "%, N2 = " +
                                  formatNumber(g.n2) + "%"));
     }
     const bool amounts = finite(tank.volume) && finite(tank.startPressure) && finite(tank.reservePressure) &&
                          tank.volume >= 0 && tank.startPressure >= 0 && tank.reservePressure >= 0;
     if (!amounts) {
-      errors.push_back(error("INVALID_TANK", "Volume and pressures of " + name + " must be finite and not negative",
+      errors.push_back(error(codes::kInvalidTank, "Volume and pressures of " + name + " must be finite and not negative",
                              "volume = " + formatNumber(tank.volume) + "L, startPressure = " +
                                  formatNumber(tank.startPressure) + " bar, reservePressure = " +
                                  formatNumber(tank.reservePressure) + " bar"));
@@ -119,12 +120,12 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanWarning>& errors
 std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std::vector<DiveLevel>& levels) {
   std::vector<PlanWarning> errors;
   if (!(input.maxDepth > 0) || !finite(input.maxDepth)) {
-    errors.push_back(error("INVALID_DEPTH", "Maximum depth must be greater than 0"));
+    errors.push_back(error(codes::kInvalidDepth, "Maximum depth must be greater than 0"));
   }
   if (!finite(input.bottomTime) || (input.bottomTime <= 0 && !input.skipDescent)) {
-    errors.push_back(error("INVALID_TIME", "Bottom time must be greater than 0"));
+    errors.push_back(error(codes::kInvalidTime, "Bottom time must be greater than 0"));
   }
-  if (input.tanks.empty()) errors.push_back(error("NO_TANKS", "At least one tank is required"));
+  if (input.tanks.empty()) errors.push_back(error(codes::kNoTanks, "At least one tank is required"));
   const Tank* bottom = nullptr;
   for (const auto& tank : input.tanks) {
     if (tank.gas.isBottomGas) {
@@ -132,7 +133,7 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
       break;
     }
   }
-  if (bottom == nullptr) errors.push_back(error("NO_BOTTOM_GAS", "At least one tank must contain bottom gas"));
+  if (bottom == nullptr) errors.push_back(error(codes::kNoBottomGas, "At least one tank must contain bottom gas"));
   double deepest = finite(input.maxDepth) ? input.maxDepth : 0;
   // A level below the stated maximum depth is checked at its own depth.
   for (const auto& level : levels) {
@@ -143,19 +144,19 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
     if (!check.isSafe) {
       std::string details;
       for (std::size_t i = 0; i < check.warnings.size(); ++i) details += (i ? "; " : "") + check.warnings[i];
-      errors.push_back(error("UNSAFE_BOTTOM_GAS",
+      errors.push_back(error(codes::kUnsafeBottomGas,
                              "Bottom gas " + bottom->gas.name + " is not safe at " + formatNumber(deepest) + "m",
                              details));
     }
   }
   if (finite(input.maxDepth) && input.maxDepth > kMaxPlanDepth) {
-    errors.push_back(error("INVALID_DEPTH", "Maximum depth must not exceed " + formatNumber(kMaxPlanDepth) + "m"));
+    errors.push_back(error(codes::kInvalidDepth, "Maximum depth must not exceed " + formatNumber(kMaxPlanDepth) + "m"));
   }
   checkSettings(input.diverProfile, input.environment, errors);
   if (!input.levels.empty()) checkLevels(levels, errors);
   checkTanks(input.tanks, errors);
   if (!finite(input.surfaceIntervalMinutes)) {
-    errors.push_back(error("INVALID_SETTING", "Surface interval must be a finite number",
+    errors.push_back(error(codes::kInvalidSetting, "Surface interval must be a finite number",
                            shown("surfaceIntervalMinutes", input.surfaceIntervalMinutes)));
   }
   if (input.previousDiveTissues) {
@@ -166,7 +167,7 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
       if (!finite(n2) || !finite(he) || n2 < 0 || he < 0 || n2 + he > 1000) sound = false;
     }
     if (!sound) {
-      errors.push_back(error("INVALID_TISSUE_STATE", "Previous dive tissue state is invalid",
+      errors.push_back(error(codes::kInvalidTissueState, "Previous dive tissue state is invalid",
                              "Compartment pressures must be finite, not negative and at most 1000 bar"));
     }
   }
@@ -208,7 +209,7 @@ std::vector<PlanWarning> hypoxicGasWarnings(const std::vector<PlanSegment>& segm
       if (other.gasId == gas->id) shallowest = std::min({shallowest, other.startDepth, other.endDepth});
     }
     warned.push_back(gas->id);
-    warnings.push_back({"warning", "HYPOXIC_GAS",
+    warnings.push_back({"warning", codes::kHypoxicGas,
                         "Gas " + gas->name + " is breathed at " + formatNumber(shallowest) +
                             "m, shallower than its minimum depth of " + formatNumber(limit) + "m",
                         "PPO2 = " + formatFixed(ppO2AtDepth(gas->o2, shallowest), 2) + " bar (< 0.18)"});

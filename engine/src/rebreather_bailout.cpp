@@ -10,6 +10,7 @@
 #include "halvora/rebreather.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/schedule.hpp"
+#include "halvora/messages.hpp"
 
 namespace halvora {
 namespace {
@@ -65,8 +66,8 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& ccrResult, const Bailou
   const double depth = failureDepth.value_or(ccrResult.maxDepth);
   const std::optional<TissueState>& start =
       ccrResult.tissueStateAtMaxDepth ? ccrResult.tissueStateAtMaxDepth : ccrResult.finalTissueState;
-  if (!start) return failed(ccrResult, "BAILOUT_NO_TISSUE_STATE", "No tissue state available");
-  if (config.bailoutTanks.empty()) return failed(ccrResult, "BAILOUT_NO_TANKS", "No bailout tanks configured");
+  if (!start) return failed(ccrResult, codes::kBailoutNoTissueState, "No tissue state available");
+  if (config.bailoutTanks.empty()) return failed(ccrResult, codes::kBailoutNoTanks, "No bailout tanks configured");
 
   DivePlanInput input;
   input.maxDepth = depth;
@@ -99,7 +100,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& ccrResult, const Bailou
     requirement.isAdequate = requirement.litersNeeded <= requirement.litersAvailable;
     if (!requirement.isAdequate) {
       adequate = false;
-      shortages.push_back(PlanWarning{"error", "BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: " + line.tankName,
+      shortages.push_back(PlanWarning{"error", codes::kBailoutInsufficientGas, "Insufficient bailout gas: " + line.tankName,
                                       "Need " + formatNumber(roundHalfUp(requirement.litersNeeded)) + "L, have " +
                                           formatNumber(roundHalfUp(requirement.litersAvailable)) + "L"});
     }

@@ -20,6 +20,7 @@
 #include "halvora/rounding.hpp"
 #include "halvora/schedule.hpp"
 #include "halvora/tissues.hpp"
+#include "halvora/messages.hpp"
 #include "schedule_outline.hpp"
 
 namespace halvora {
@@ -307,13 +308,13 @@ std::vector<PlanWarning> settingsErrors(const DivePlanInput& input, const CcrCon
   probe.tanks.push_back(config.o2Tank);
   std::vector<PlanWarning> kept;
   for (PlanWarning& error : detail::validatePlanInput(probe, plan)) {
-    if (error.code == "INVALID_SETTING" || error.code == "INVALID_LEVEL" || error.code == "INVALID_TANK" ||
-        error.code == "INVALID_TISSUE_STATE") {
+    if (error.code == codes::kInvalidSetting || error.code == codes::kInvalidLevel || error.code == codes::kInvalidTank ||
+        error.code == codes::kInvalidTissueState) {
       kept.push_back(std::move(error));
     }
   }
   if (!std::isfinite(config.metabolicRate) || config.metabolicRate < 0) {
-    kept.push_back({"error", "INVALID_SETTING", "Metabolic rate must not be negative",
+    kept.push_back({"error", codes::kInvalidSetting, "Metabolic rate must not be negative",
                     "metabolicRate = " + formatNumber(config.metabolicRate)});
   }
   return kept;
@@ -328,41 +329,41 @@ DivePlanResult validateLoop(const DivePlanInput& input, const CcrConfig& config,
   const double maxDepth = result.maxDepth;
   const double bottomTime = result.totalBottomTime;
   const SetpointConfig& sp = config.setpoint;
-  if (!config.diluent) result.errors.push_back(message("error", "NO_DILUENT", "No diluent gas defined"));
+  if (!config.diluent) result.errors.push_back(message("error", codes::kNoDiluent, "No diluent gas defined"));
   if (!(sp.highSetpoint <= 1.6)) {
-    result.errors.push_back(message("error", "ccr_setpoint_too_high",
+    result.errors.push_back(message("error", codes::kCcrSetpointTooHigh,
                                     "High setpoint " + formatNumber(sp.highSetpoint) +
                                         " exceeds maximum safe PPO2 of 1.6"));
   }
   if (!(sp.lowSetpoint >= 0.4)) {
-    result.errors.push_back(message("error", "ccr_setpoint_too_low",
+    result.errors.push_back(message("error", codes::kCcrSetpointTooLow,
                                     "Low setpoint " + formatNumber(sp.lowSetpoint) +
                                         " is below safe hypoxia threshold of 0.4"));
   }
   if (config.diluent && config.diluent->o2 < 16) {
-    result.warnings.push_back(message("warning", "ccr_diluent_hypoxic_at_surface",
+    result.warnings.push_back(message("warning", codes::kCcrDiluentHypoxicAtSurface,
                                       "Diluent O2 (" + formatNumber(config.diluent->o2) +
                                           "%) is hypoxic at surface \u2014 ensure pre-breathe on O2"));
   }
   if (!(maxDepth > 0) || !std::isfinite(maxDepth)) {
-    result.errors.push_back(message("error", "INVALID_DEPTH", "Depth must be greater than 0"));
+    result.errors.push_back(message("error", codes::kInvalidDepth, "Depth must be greater than 0"));
   }
   if (!(bottomTime > 0) || !std::isfinite(bottomTime)) {
-    result.errors.push_back(message("error", "INVALID_TIME", "Bottom time must be greater than 0"));
+    result.errors.push_back(message("error", codes::kInvalidTime, "Bottom time must be greater than 0"));
   }
   // A diluent richer than the setpoint drives the loop above it at depth (air
   // gives 1.89 bar at 80 m); the setpoint checks alone do not see that.
   if (config.diluent && maxDepth > 0 && std::isfinite(maxDepth)) {
     const double deepest = loopPpo2(maxDepth, sp.highSetpoint, *config.diluent, input.environment);
     if (deepest > kCcrMaxPpo2 && deepest > sp.highSetpoint) {
-      result.warnings.push_back(message("warning", "ccr_loop_ppo2_too_high",
+      result.warnings.push_back(message("warning", codes::kCcrLoopPpo2TooHigh,
                                         "Loop PPO2 of " + formatFixed(deepest, 2) + " bar at " +
                                             formatNumber(maxDepth) + "m exceeds 1.6 \u2014 diluent " +
                                             config.diluent->name + " is too rich for this depth"));
     }
   }
   if (std::isfinite(maxDepth) && maxDepth > detail::kMaxPlanDepth) {
-    result.errors.push_back(message("error", "INVALID_DEPTH",
+    result.errors.push_back(message("error", codes::kInvalidDepth,
                                     "Maximum depth must not exceed " + formatNumber(detail::kMaxPlanDepth) + "m"));
   }
   for (PlanWarning& error : settingsErrors(input, config, levels)) result.errors.push_back(std::move(error));
@@ -411,13 +412,13 @@ void supplyLines(const CcrConfig& config, const LoopSettings& loop, double oxyge
   result.totalGasUsed = roundToInt(oxygen + diluent);
   const auto usable = [](const Tank& tank) { return tank.volume * (tank.startPressure - tank.reservePressure); };
   if (!oxygenLine.isAdequate) {
-    result.warnings.push_back(message("warning", "ccr_o2_supply_insufficient",
+    result.warnings.push_back(message("warning", codes::kCcrO2SupplyInsufficient,
                                       "O\u2082 supply insufficient: " + formatNumber(roundHalfUp(oxygen)) +
                                           "L needed, " + formatNumber(roundHalfUp(usable(config.o2Tank))) +
                                           "L usable"));
   }
   if (!diluentLine.isAdequate) {
-    result.warnings.push_back(message("warning", "ccr_diluent_insufficient",
+    result.warnings.push_back(message("warning", codes::kCcrDiluentInsufficient,
                                       "Diluent insufficient: " + formatNumber(roundHalfUp(diluent)) +
                                           "L needed, " + formatNumber(roundHalfUp(usable(config.diluentTank))) +
                                           "L usable"));
@@ -427,11 +428,11 @@ void supplyLines(const CcrConfig& config, const LoopSettings& loop, double oxyge
 // CNS on the unrounded value, with the rebreather's codes and texts.
 void checkCns(double cns, DivePlanResult& result) {
   if (cns > 100) {
-    result.errors.push_back(message("error", "CNS_EXCEEDED",
+    result.errors.push_back(message("error", codes::kCnsExceeded,
                                     "CNS oxygen toxicity at " + formatNumber(roundHalfUp(cns)) +
                                         "% exceeds 100% limit"));
   } else if (cns > 80) {
-    result.warnings.push_back(message("warning", "CNS_WARNING",
+    result.warnings.push_back(message("warning", codes::kCnsWarning,
                                       "CNS oxygen toxicity at " + formatNumber(cns) + "% is approaching 100% limit"));
   }
 }

@@ -21,6 +21,7 @@
 #include "halvora/rebreather.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/tissues.hpp"
+#include "halvora/messages.hpp"
 #include "schedule_outline.hpp"
 
 namespace halvora {
@@ -387,11 +388,11 @@ bool OpenCircuit::checkFirstStop(double firstStop) {
   if (!profile_.switchDecoGasAtFirstStop || !(firstStop > 0)) return true;
   DivePlanResult& result = run_.result;
   if (deco_.empty()) {
-    result.warnings.push_back({"warning", "NO_DECO_GAS_CONFIGURED",
+    result.warnings.push_back({"warning", codes::kNoDecoGasConfigured,
                                std::string(kSwitchAtFirstStopLabel) + " is enabled but no deco gas is configured",
                                "Add a deco gas to enable gas switching at the first decompression stop."});
   } else if (bestDecoGasIn(deco_, firstStop, profile_.decoPpo2) == nullptr) {
-    result.errors.push_back({"error", "DECO_GAS_PPO2_EXCEEDED",
+    result.errors.push_back({"error", codes::kDecoGasPpo2Exceeded,
                              "No safe deco gas available at first stop (" + formatNumber(firstStop) + "m)",
                              "All deco gases exceed max PPO2 (" + formatNumber(profile_.decoPpo2) +
                                  " bar) at this depth. Either disable " + kSwitchAtFirstStopLabel +
@@ -470,7 +471,7 @@ double OpenCircuit::stopMinutes(double s, double next, double& gf) {
   double m = stopTime(run_.state, s, next, gas_, gf, environment_);
   if (m >= kStopTimeCap && gf != profile_.gfHigh) {
     run_.result.warnings.push_back(
-        {"warning", "STOP_AT_GF_HIGH",
+        {"warning", codes::kStopAtGfHigh,
          "Stop at " + formatNumber(s) + "m cannot clear at GF " + formatNumber(roundHalfUp(gf)) +
              "%; it is planned at GF high (" + formatNumber(profile_.gfHigh) + "%)",
          "Breathing " + gas_.name + " at " + formatNumber(s) + "m"});
@@ -543,12 +544,12 @@ void OpenCircuit::checkOxygen() {
   DivePlanResult& result = run_.result;
   const std::string cnsText = "CNS = " + std::to_string(result.cnsOxygenPercent) + "%";
   if (result.cnsOxygenPercent > 100) {
-    result.errors.push_back({"error", "CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", cnsText});
+    result.errors.push_back({"error", codes::kCnsExceeded, "CNS oxygen toxicity limit exceeded", cnsText});
   } else if (result.cnsOxygenPercent > 80) {
-    result.warnings.push_back({"warning", "CNS_HIGH", "CNS oxygen toxicity is high", cnsText});
+    result.warnings.push_back({"warning", codes::kCnsHigh, "CNS oxygen toxicity is high", cnsText});
   }
   if (result.maxPpo2 > 1.6) {
-    result.errors.push_back({"error", "PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",
+    result.errors.push_back({"error", codes::kPpo2Exceeded, "Maximum PPO2 exceeded safe limits",
                              "Max PPO2 = " + formatFixed(result.maxPpo2, 2) + " bar"});
   }
 }

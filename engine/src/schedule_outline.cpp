@@ -7,6 +7,7 @@
 
 #include "halvora/format.hpp"
 #include "halvora/rounding.hpp"
+#include "halvora/messages.hpp"
 
 namespace halvora::detail {
 
@@ -71,7 +72,7 @@ int averageDepth(const std::vector<PlanSegment>& segments) {
 void reportStopCap(ScheduleRun& run, double stopDepth) {
   if (run.stopCapReported) return;
   run.stopCapReported = true;
-  run.result.errors.push_back({"error", "DECO_STOP_TOO_LONG",
+  run.result.errors.push_back({"error", codes::kDecoStopTooLong,
                                "Decompression stop at " + formatNumber(stopDepth) + "m does not clear within " +
                                    formatNumber(kStopTimeCap) + " minutes",
                                "Use other gases or settings; this schedule cannot be dived."});

@@ -23,6 +23,7 @@
 //   createGas                {o2, he, isBottomGas=true, isDecoGas=false, ppo2Limit=1.4} -> GasMix
 //   colorForGas              {gas}                           -> string
 //   standardGases            {}                              -> [{label, o2, he, isBottomGas, isDecoGas}]
+//   planMessageCodes         {}                              -> [code] every code a plan message can carry
 //   metersToFeet / feetToMeters / barToPsi / psiToBar  {value} -> number
 //   litresToCubicFeet / cubicFeetToLitres              {value} -> number
 //   createTank               {gas, volume, pressure, reservePressure=50, name?} -> Tank

@@ -221,6 +221,9 @@ export interface StandardGas {
 }
 export const standardGases = () => call<StandardGas[]>('standardGases', {});
 
+/** Every code a plan message (PlanWarning) of the engine can carry. */
+export const planMessageCodes = () => call<string[]>('planMessageCodes', {});
+
 export const metersToFeet = (value: number) => callNumber('metersToFeet', { value });
 export const feetToMeters = (value: number) => callNumber('feetToMeters', { value });
 export const barToPsi = (value: number) => callNumber('barToPsi', { value });

@@ -8,6 +8,7 @@ import {
   calculateDivePlan,
   createGas,
   createTank,
+  planMessageCodes,
   type DivePlanInput,
   type PlanWarning,
 } from '../../engine';
@@ -307,12 +308,19 @@ const joined = (text: { message: string; details?: string }) => [text.message, t
 
 describe('engine messages read back', () => {
   it('covers every code the engine and its facade can raise', () => {
+    // The plan messages' codes are listed once in the engine (planMessageCodes,
+    // from halvora/messages.hpp); other tools keep theirs in their sources.
     const src = join(__dirname, '../../../../engine/src');
-    const codes = new Set<string>();
-    for (const file of readdirSync(src).filter((name) => name.endsWith('.cpp'))) {
-      const text = readFileSync(join(src, file), 'utf8');
+    const files = readdirSync(src)
+      .filter((name) => name.endsWith('.cpp'))
+      .map((name) => join(src, name));
+    files.push(join(__dirname, '../../../../engine/include/halvora/messages.hpp'));
+    const codes = new Set<string>(planMessageCodes());
+    for (const file of files) {
+      const text = readFileSync(file, 'utf8');
       for (const m of text.matchAll(/"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+|ccr_[a-z0-9_]+)"/g)) codes.add(m[1]);
     }
+    expect(planMessageCodes().length).toBeGreaterThan(25);
     expect(codes.size).toBeGreaterThan(25);
     // The gradient-factor explorer's own warning, which its view words itself.
     const otherTools = ['PPO2_TOO_HIGH'];
