@@ -1,45 +1,85 @@
-// Whole-plan timings of calculateDivePlan (run: halvora-bench; the medians are
-// the *_median rows).
+// Whole-plan timings (run: halvora-bench; the medians are the *_median rows).
+// The plans are the documents in plans.json, which the interface's
+// WebAssembly benchmark (ui/scripts/bench-engine.mjs) runs too. Each plan is
+// timed twice:
+//   <name>           the plan alone (calculateDivePlan on the read input)
+//   <name>/callJson  what the interface pays: the arguments document read,
+//                    the plan, the result written as text
 #include <benchmark/benchmark.h>
 
-#include <halvora/exposure.hpp>
-#include <halvora/physics.hpp>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include <halvora/api.hpp>
+#include <halvora/json.hpp>
 #include <halvora/schedule.hpp>
 
 namespace {
 
 using namespace halvora;
 
-DivePlanInput plan(double depth, double minutes, double o2, double he, std::initializer_list<double> decoO2) {
+struct BenchPlan {
+  std::string name;
+  std::string function;
+  std::string arguments;  // compact JSON text
   DivePlanInput input;
-  input.maxDepth = depth;
-  input.bottomTime = minutes;
-  input.tanks.push_back(createTank(createGas(o2, he, true, false), 40, 200));
-  for (double deco : decoO2) input.tanks.push_back(createTank(createGas(deco, 0, false, true, 1.6), 11.1, 200));
-  return input;
+};
+
+bool readPlans(const std::string& path, std::vector<BenchPlan>& plans) {
+  std::ifstream file(path);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Json document;
+  if (!file || parseJson(text, document) || !document.is_array()) {
+    std::cerr << "halvora-bench: cannot read the plans in " << path << "\n";
+    return false;
+  }
+  for (const Json& entry : document) {
+    BenchPlan plan{entry.value("name", ""), entry.value("function", ""), dumpJson(entry["arguments"]), {}};
+    if (auto error = fromJson(entry["arguments"], "arguments", plan.input)) {
+      std::cerr << "halvora-bench: " << plan.name << ": " << error->message << "\n";
+      return false;
+    }
+    plans.push_back(std::move(plan));
+  }
+  return true;
 }
 
-void run(benchmark::State& state, const DivePlanInput& input) {
+void planAlone(benchmark::State& state, const BenchPlan* plan) {
   for (auto _ : state) {
-    DivePlanResult result = calculateDivePlan(input);
+    DivePlanResult result = calculateDivePlan(plan->input);
     benchmark::DoNotOptimize(result);
   }
 }
 
-void Air18m20min(benchmark::State& state) { run(state, plan(18, 20, 21, 0, {})); }
-void Air40m20minEan50Oxygen(benchmark::State& state) { run(state, plan(40, 20, 21, 0, {50, 100})); }
-void Trimix60m25minEan50Oxygen(benchmark::State& state) { run(state, plan(60, 25, 18, 45, {50, 100})); }
-void ThreeLevels(benchmark::State& state) {
-  DivePlanInput input = plan(45, 40, 21, 35, {50, 100});
-  input.levels = {{"a", 45, 15, 0, ""}, {"b", 30, 15, 1, ""}, {"c", 21, 10, 2, ""}};
-  run(state, input);
+void planThroughCallJson(benchmark::State& state, const BenchPlan* plan) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string result = callJson(plan->function, plan->arguments);
+    bytes = result.size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["resultBytes"] = static_cast<double>(bytes);
 }
-
-BENCHMARK(Air18m20min)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Air40m20minEan50Oxygen)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Trimix60m25minEan50Oxygen)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ThreeLevels)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<BenchPlan> plans;
+  if (!readPlans(HALVORA_BENCH_PLANS, plans)) return 1;
+  for (const BenchPlan& plan : plans) {
+    benchmark::RegisterBenchmark(plan.name.c_str(), planAlone, &plan)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((plan.name + "/callJson").c_str(), planThroughCallJson, &plan)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

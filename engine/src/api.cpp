@@ -23,11 +23,12 @@ using api::ok;
 using api::optionalRecord;
 using api::required;
 using api::requiredRecord;
+using api::written;
 
 ApiOutcome calculateDivePlanHandler(const Json& args) {
   DivePlanInput input;
   HALVORA_TRY(fromJson(args, "", input));
-  return ok(toJson(calculateDivePlan(input)));
+  return written(writeJson(calculateDivePlan(input)));
 }
 
 // Physics helpers with one or two numbers.
@@ -331,6 +332,7 @@ std::string callJson(std::string_view function, std::string_view argumentsJson) 
   if (!arguments.is_object()) return errorDocument({"The arguments must be an object", ""});
   ApiOutcome outcome = found->second(arguments);
   if (outcome.error) return errorDocument(*outcome.error);
+  if (!outcome.text.empty()) return std::move(outcome.text);
   return dumpJson(outcome.value);
 }
 

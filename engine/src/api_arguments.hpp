@@ -17,6 +17,8 @@ using ArgumentError = std::optional<JsonError>;
 
 inline ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
 inline ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
+// A result already written as text (writeJson: large plans skip the document).
+inline ApiOutcome written(std::string text) { return {Json(), std::nullopt, std::move(text)}; }
 
 // Returns the failure of a reading step from the handler.
 #define HALVORA_TRY(expr) \

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -473,6 +475,473 @@ std::optional<JsonError> fromJson(const Json& j, std::string_view path, BailoutR
 }
 
 // ---------------------------------------------------------------- writers
+//
+// Each record is written once, as text, straight from its fields (no
+// intermediate document: a plan with its profile is tens of kilobytes, and
+// building a document first cost ten times the plan itself). Fields are
+// listed in byte order of their names, numbers are formatted by the JSON
+// library's own routine, and text is escaped like the library does, so the
+// text equals dumpJson() of the same values: readers of either form see the
+// same document. toJson() reads that text back for callers that want a
+// document.
+
+namespace {
+
+class Writer {
+ public:
+  explicit Writer(std::size_t expectedSize) { out_.reserve(expectedSize); }
+
+  void beginObject() { open('{'); }
+  void endObject() { close('}'); }
+  void beginArray() { open('['); }
+  void endArray() { close(']'); }
+
+  void key(std::string_view name) {
+    separate();
+    appendText(name);
+    out_ += ':';
+    pendingValue_ = true;
+  }
+
+  // Non-finite numbers as "Infinity" / "-Infinity", NaN as null (numberToJson).
+  void value(double number) {
+    separate();
+    if (std::isnan(number)) {
+      out_ += "null";
+    } else if (std::isinf(number)) {
+      out_ += number > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    } else {
+      char buffer[64];
+      const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number);
+      out_.append(buffer, static_cast<std::size_t>(end - buffer));
+    }
+  }
+  void value(int number) {
+    separate();
+    out_ += std::to_string(number);
+  }
+  void value(bool flag) {
+    separate();
+    out_ += flag ? "true" : "false";
+  }
+  void value(std::string_view text) {
+    separate();
+    appendText(text);
+  }
+  void value(const std::string& text) { value(std::string_view(text)); }
+  void value(const char* text) { value(std::string_view(text)); }
+  void null() {
+    separate();
+    out_ += "null";
+  }
+
+  std::string take() { return std::move(out_); }
+
+ private:
+  void open(char bracket) {
+    separate();
+    out_ += bracket;
+    first_.push_back(true);
+  }
+  void close(char bracket) {
+    first_.pop_back();
+    out_ += bracket;
+  }
+  // A comma before every element but the first; none after a key.
+  void separate() {
+    if (pendingValue_) {
+      pendingValue_ = false;
+      return;
+    }
+    if (first_.empty()) return;
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+  }
+  void appendText(std::string_view text) {
+    // Plain printable ASCII needs no escaping; anything else is escaped (and
+    // invalid UTF-8 replaced) by the library itself.
+    bool plain = true;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      out_ += '"';
+      out_.append(text);
+      out_ += '"';
+    } else {
+      out_ += dumpJson(Json(std::string(text)));
+    }
+  }
+
+  std::string out_;
+  std::vector<bool> first_;  // per open object or list: nothing written in it yet
+  bool pendingValue_ = false;
+};
+
+void write(Writer& w, double v) { w.value(v); }
+void write(Writer& w, int v) { w.value(v); }
+void write(Writer& w, bool v) { w.value(v); }
+void write(Writer& w, const std::string& v) { w.value(v); }
+
+template <class T>
+void write(Writer& w, const std::vector<T>& values);
+void write(Writer& w, const std::array<double, kCompartments>& values) {
+  w.beginArray();
+  for (double value : values) w.value(value);
+  w.endArray();
+}
+
+// One field: `key` and its value.
+template <class T>
+void field(Writer& w, std::string_view key, const T& value) {
+  w.key(key);
+  write(w, value);
+}
+// An optional field: written only when present.
+template <class T>
+void optionalField(Writer& w, std::string_view key, const std::optional<T>& value) {
+  if (value) field(w, key, *value);
+}
+
+template <class T>
+std::string writeText(const T& value, std::size_t expectedSize = 256) {
+  Writer w(expectedSize);
+  write(w, value);
+  return w.take();
+}
+
+template <class T>
+Json documentOf(const T& value) {
+  Json document;
+  parseJson(writeText(value), document);
+  return document;
+}
+
+void write(Writer& w, const Environment& v) {
+  w.beginObject();
+  field(w, "altitude", v.altitude);
+  field(w, "waterType", v.waterType);
+  w.endObject();
+}
+
+void write(Writer& w, const GasMix& v) {
+  w.beginObject();
+  field(w, "he", v.he);
+  field(w, "id", v.id);
+  field(w, "isBottomGas", v.isBottomGas);
+  field(w, "isDecoGas", v.isDecoGas);
+  field(w, "minDepth", v.minDepth);
+  field(w, "mod", v.mod);
+  field(w, "n2", v.n2);
+  field(w, "name", v.name);
+  field(w, "o2", v.o2);
+  w.endObject();
+}
+
+void write(Writer& w, const TissueState& v) {
+  w.beginObject();
+  field(w, "he", v.he);
+  field(w, "n2", v.n2);
+  w.endObject();
+}
+
+void write(Writer& w, const DiverProfile& v) {
+  w.beginObject();
+  field(w, "activePpo2", v.activePpo2);
+  field(w, "ascentSpeed", v.ascentSpeed);
+  field(w, "ascentSpeedBetweenDecoStops", v.ascentSpeedBetweenDecoStops);
+  field(w, "decoPpo2", v.decoPpo2);
+  field(w, "decoSacRate", v.decoSacRate);
+  field(w, "decoStopsDistance", v.decoStopsDistance);
+  field(w, "descentIncludedInBottomTime", v.descentIncludedInBottomTime);
+  field(w, "descentSpeed", v.descentSpeed);
+  field(w, "emergencyAnalysisEnabled", v.emergencyAnalysisEnabled);
+  field(w, "emergencyStressFactor", v.emergencyStressFactor);
+  field(w, "gasSwitchDuration", v.gasSwitchDuration);
+  field(w, "gfHigh", v.gfHigh);
+  field(w, "gfLow", v.gfLow);
+  field(w, "lastStopDepth", v.lastStopDepth);
+  field(w, "roundStopsToMinutes", v.roundStopsToMinutes);
+  field(w, "sacRate", v.sacRate);
+  field(w, "switchDecoGasAtFirstStop", v.switchDecoGasAtFirstStop);
+  field(w, "switchDecoGasOnMod", v.switchDecoGasOnMod);
+  field(w, "useImperial", v.useImperial);
+  w.endObject();
+}
+
+void write(Writer& w, const DiveLevel& v) {
+  w.beginObject();
+  field(w, "depth", v.depth);
+  field(w, "duration", v.duration);
+  if (!v.gasId.empty()) field(w, "gasId", v.gasId);
+  field(w, "id", v.id);
+  field(w, "order", v.order);
+  w.endObject();
+}
+
+void write(Writer& w, const Tank& v) {
+  w.beginObject();
+  field(w, "gas", v.gas);
+  field(w, "gasAvailable", v.gasAvailable);
+  field(w, "id", v.id);
+  field(w, "name", v.name);
+  field(w, "reservePressure", v.reservePressure);
+  field(w, "startPressure", v.startPressure);
+  field(w, "volume", v.volume);
+  w.endObject();
+}
+
+void write(Writer& w, const SetpointConfig& v) {
+  w.beginObject();
+  field(w, "highSetpoint", v.highSetpoint);
+  field(w, "lowSetpoint", v.lowSetpoint);
+  field(w, "switchDepth", v.switchDepth);
+  w.endObject();
+}
+
+void write(Writer& w, const CcrConfig& v) {
+  w.beginObject();
+  w.key("diluent");  // null: no diluent
+  if (v.diluent) {
+    write(w, *v.diluent);
+  } else {
+    w.null();
+  }
+  field(w, "diluentTank", v.diluentTank);
+  field(w, "metabolicRate", v.metabolicRate);
+  field(w, "o2Tank", v.o2Tank);
+  field(w, "setpoint", v.setpoint);
+  w.endObject();
+}
+
+void write(Writer& w, const BailoutConfig& v) {
+  w.beginObject();
+  field(w, "bailoutTanks", v.bailoutTanks);
+  field(w, "enabled", v.enabled);
+  field(w, "stressFactor", v.stressFactor);
+  w.endObject();
+}
+
+void write(Writer& w, const DivePlanInput& v) {
+  w.beginObject();
+  optionalField(w, "bailoutConfig", v.bailoutConfig);
+  field(w, "bottomTime", v.bottomTime);
+  optionalField(w, "ccrConfig", v.ccrConfig);
+  field(w, "circuitType", v.circuitType);
+  field(w, "diverProfile", v.diverProfile);
+  field(w, "environment", v.environment);
+  field(w, "levels", v.levels);
+  field(w, "maxDepth", v.maxDepth);
+  optionalField(w, "previousDiveTissues", v.previousDiveTissues);
+  field(w, "skipDescent", v.skipDescent);
+  field(w, "surfaceIntervalMinutes", v.surfaceIntervalMinutes);
+  field(w, "tanks", v.tanks);
+  w.endObject();
+}
+
+void write(Writer& w, const PlanWarning& v) {
+  w.beginObject();
+  field(w, "code", v.code);
+  if (!v.details.empty()) field(w, "details", v.details);
+  field(w, "message", v.message);
+  field(w, "type", v.type);
+  w.endObject();
+}
+
+void write(Writer& w, const PlanSegment& v) {
+  w.beginObject();
+  field(w, "avgDepth", v.avgDepth);
+  field(w, "endDepth", v.endDepth);
+  field(w, "endTime", v.endTime);
+  optionalField(w, "equivalentO2", v.equivalentO2);
+  field(w, "gasConsumed", v.gasConsumed);
+  field(w, "gasId", v.gasId);
+  field(w, "gasName", v.gasName);
+  field(w, "ppo2", v.ppo2);
+  optionalField(w, "setpoint", v.setpoint);
+  field(w, "startDepth", v.startDepth);
+  field(w, "startTime", v.startTime);
+  field(w, "type", v.type);
+  w.endObject();
+}
+
+void write(Writer& w, const DecoStop& v) {
+  w.beginObject();
+  field(w, "depth", v.depth);
+  field(w, "duration", v.duration);
+  field(w, "gasId", v.gasId);
+  field(w, "gasName", v.gasName);
+  field(w, "gf", v.gf);
+  field(w, "runTime", v.runTime);
+  w.endObject();
+}
+
+void write(Writer& w, const GasSwitch& v) {
+  w.beginObject();
+  field(w, "depth", v.depth);
+  field(w, "fromGasId", v.fromGasId);
+  field(w, "fromGasName", v.fromGasName);
+  field(w, "time", v.time);
+  field(w, "toGasId", v.toGasId);
+  field(w, "toGasName", v.toGasName);
+  w.endObject();
+}
+
+void write(Writer& w, const ProfilePoint& v) {
+  w.beginObject();
+  field(w, "ceilingDepth", v.ceilingDepth);
+  field(w, "depth", v.depth);
+  optionalField(w, "equivalentO2", v.equivalentO2);
+  field(w, "gasId", v.gasId);
+  field(w, "gfAtDepth", v.gfAtDepth);
+  field(w, "phase", v.phase);
+  field(w, "ppo2", v.ppo2);
+  optionalField(w, "setpoint", v.setpoint);
+  field(w, "time", v.time);
+  field(w, "tissueLoadings", v.tissueLoadings);
+  w.endObject();
+}
+
+void write(Writer& w, const TankConsumption& v) {
+  w.beginObject();
+  field(w, "gasAvailable", v.gasAvailable);
+  field(w, "gasName", v.gasName);
+  field(w, "gasUsed", v.gasUsed);
+  field(w, "isAdequate", v.isAdequate);
+  field(w, "percentUsed", v.percentUsed);
+  field(w, "remaining", v.remaining);
+  field(w, "reserveGas", v.reserveGas);
+  field(w, "tankId", v.tankId);
+  field(w, "tankName", v.tankName);
+  w.endObject();
+}
+
+void write(Writer& w, const EmergencySegment& v) {
+  w.beginObject();
+  field(w, "duration", v.duration);
+  field(w, "fromDepth", v.fromDepth);
+  field(w, "gasConsumed", v.gasConsumed);
+  field(w, "gasId", v.gasId);
+  field(w, "gasName", v.gasName);
+  field(w, "toDepth", v.toDepth);
+  field(w, "type", v.type);
+  w.endObject();
+}
+
+void write(Writer& w, const EmergencyTankStatus& v) {
+  w.beginObject();
+  field(w, "available", v.available);
+  field(w, "emergencyUsage", v.emergencyUsage);
+  field(w, "gasName", v.gasName);
+  field(w, "isAdequate", v.isAdequate);
+  field(w, "margin", v.margin);
+  field(w, "normalUsage", v.normalUsage);
+  field(w, "remaining", v.remaining);
+  field(w, "status", v.status);
+  field(w, "tankId", v.tankId);
+  field(w, "tankName", v.tankName);
+  field(w, "totalNeeded", v.totalNeeded);
+  w.endObject();
+}
+
+void write(Writer& w, const EmergencyAnalysis& v) {
+  w.beginObject();
+  field(w, "emergencyAscentTime", v.emergencyAscentTime);
+  field(w, "isAdequate", v.isAdequate);
+  field(w, "isEnabled", v.isEnabled);
+  field(w, "segments", v.segments);
+  field(w, "stressFactor", v.stressFactor);
+  field(w, "tankStatus", v.tankStatus);
+  field(w, "totalGasNeeded", v.totalGasNeeded);
+  field(w, "turnPressure", v.turnPressure);
+  field(w, "turnPressureShortfall", v.turnPressureShortfall);
+  w.endObject();
+}
+
+void write(Writer& w, const CcrMetrics& v) {
+  w.beginObject();
+  field(w, "diluentName", v.diluentName);
+  field(w, "equivalentO2AtMaxDepth", v.equivalentO2AtMaxDepth);
+  field(w, "highSetpoint", v.highSetpoint);
+  field(w, "lowSetpoint", v.lowSetpoint);
+  w.endObject();
+}
+
+void write(Writer& w, const BailoutGasRequirement& v) {
+  w.beginObject();
+  field(w, "gasName", v.gasName);
+  field(w, "isAdequate", v.isAdequate);
+  field(w, "litersAvailable", v.litersAvailable);
+  field(w, "litersNeeded", v.litersNeeded);
+  field(w, "tankId", v.tankId);
+  field(w, "tankName", v.tankName);
+  w.endObject();
+}
+
+void write(Writer& w, const BailoutResult& v);
+
+void write(Writer& w, const DivePlanResult& v) {
+  w.beginObject();
+  field(w, "avgDepth", v.avgDepth);
+  if (!v.bailoutResult.empty()) field(w, "bailoutResult", v.bailoutResult.front());
+  optionalField(w, "ccrMetrics", v.ccrMetrics);
+  optionalField(w, "circuitType", v.circuitType);
+  field(w, "cnsOxygenPercent", v.cnsOxygenPercent);
+  field(w, "decoStops", v.decoStops);
+  optionalField(w, "emergencyAnalysis", v.emergencyAnalysis);
+  field(w, "errors", v.errors);
+  optionalField(w, "finalTissueState", v.finalTissueState);
+  field(w, "gasSwitches", v.gasSwitches);
+  field(w, "isValid", v.isValid);
+  field(w, "maxBottomPpo2", v.maxBottomPpo2);
+  field(w, "maxDecoPpo2", v.maxDecoPpo2);
+  field(w, "maxDepth", v.maxDepth);
+  field(w, "maxEnd", v.maxEnd);
+  field(w, "maxGasDensity", v.maxGasDensity);
+  field(w, "maxPpo2", v.maxPpo2);
+  field(w, "otuUnits", v.otuUnits);
+  field(w, "profilePoints", v.profilePoints);
+  field(w, "segments", v.segments);
+  field(w, "tankConsumption", v.tankConsumption);
+  optionalField(w, "tissueStateAtMaxDepth", v.tissueStateAtMaxDepth);
+  field(w, "totalBottomTime", v.totalBottomTime);
+  field(w, "totalDecoTime", v.totalDecoTime);
+  field(w, "totalGasUsed", v.totalGasUsed);
+  field(w, "totalRuntime", v.totalRuntime);
+  field(w, "warnings", v.warnings);
+  w.endObject();
+}
+
+void write(Writer& w, const BailoutResult& v) {
+  w.beginObject();
+  field(w, "gasRequirements", v.gasRequirements);
+  field(w, "isAdequate", v.isAdequate);
+  field(w, "ocPlanResult", v.ocPlanResult);
+  field(w, "totalBailoutDecoTime", v.totalBailoutDecoTime);
+  field(w, "totalBailoutRuntime", v.totalBailoutRuntime);
+  field(w, "warnings", v.warnings);
+  w.endObject();
+}
+
+template <class T>
+void write(Writer& w, const std::vector<T>& values) {
+  w.beginArray();
+  for (const auto& value : values) write(w, value);
+  w.endArray();
+}
+
+// Room for a plan's text: its profile points are most of it.
+std::size_t expectedSize(const DivePlanResult& v) {
+  std::size_t points = v.profilePoints.size();
+  for (const auto& bailout : v.bailoutResult) points += bailout.ocPlanResult.profilePoints.size();
+  return 4096 + 720 * points;
+}
+
+}  // namespace
 
 Json numberToJson(double value) {
   if (std::isnan(value)) return nullptr;
@@ -480,223 +949,34 @@ Json numberToJson(double value) {
   return value;
 }
 
-namespace {
-Json numbers(const std::array<double, kCompartments>& values) {
-  Json list = Json::array();
-  for (double value : values) list.push_back(numberToJson(value));
-  return list;
-}
-}  // namespace
 
-#define N(x) numberToJson(x)
-
-Json toJson(const Environment& v) { return {{"waterType", v.waterType}, {"altitude", N(v.altitude)}}; }
-
-Json toJson(const GasMix& v) {
-  return {{"id", v.id},           {"name", v.name},         {"o2", N(v.o2)},
-          {"he", N(v.he)},        {"n2", N(v.n2)},          {"isBottomGas", v.isBottomGas},
-          {"isDecoGas", v.isDecoGas}, {"mod", N(v.mod)},    {"minDepth", N(v.minDepth)}};
+std::string writeJson(const DivePlanResult& value) { return writeText(value, expectedSize(value)); }
+std::string writeJson(const BailoutResult& value) {
+  return writeText(value, 4096 + 720 * value.ocPlanResult.profilePoints.size());
 }
 
-Json toJson(const TissueState& v) { return {{"n2", numbers(v.n2)}, {"he", numbers(v.he)}}; }
-
-Json toJson(const DiverProfile& v) {
-  return {{"sacRate", N(v.sacRate)},
-          {"decoSacRate", N(v.decoSacRate)},
-          {"gfLow", N(v.gfLow)},
-          {"gfHigh", N(v.gfHigh)},
-          {"activePpo2", N(v.activePpo2)},
-          {"decoPpo2", N(v.decoPpo2)},
-          {"descentSpeed", N(v.descentSpeed)},
-          {"ascentSpeed", N(v.ascentSpeed)},
-          {"ascentSpeedBetweenDecoStops", N(v.ascentSpeedBetweenDecoStops)},
-          {"lastStopDepth", N(v.lastStopDepth)},
-          {"decoStopsDistance", N(v.decoStopsDistance)},
-          {"gasSwitchDuration", N(v.gasSwitchDuration)},
-          {"switchDecoGasOnMod", v.switchDecoGasOnMod},
-          {"switchDecoGasAtFirstStop", v.switchDecoGasAtFirstStop},
-          {"roundStopsToMinutes", v.roundStopsToMinutes},
-          {"descentIncludedInBottomTime", v.descentIncludedInBottomTime},
-          {"emergencyAnalysisEnabled", v.emergencyAnalysisEnabled},
-          {"emergencyStressFactor", N(v.emergencyStressFactor)},
-          {"useImperial", v.useImperial}};
-}
-
-Json toJson(const DiveLevel& v) {
-  Json j = {{"id", v.id}, {"depth", N(v.depth)}, {"duration", N(v.duration)}, {"order", v.order}};
-  if (!v.gasId.empty()) j["gasId"] = v.gasId;
-  return j;
-}
-
-Json toJson(const Tank& v) {
-  return {{"id", v.id},
-          {"name", v.name},
-          {"gas", toJson(v.gas)},
-          {"volume", N(v.volume)},
-          {"startPressure", N(v.startPressure)},
-          {"reservePressure", N(v.reservePressure)},
-          {"gasAvailable", N(v.gasAvailable)}};
-}
-
-Json toJson(const SetpointConfig& v) {
-  return {{"lowSetpoint", N(v.lowSetpoint)}, {"highSetpoint", N(v.highSetpoint)}, {"switchDepth", N(v.switchDepth)}};
-}
-
-Json toJson(const CcrConfig& v) {
-  return {{"setpoint", toJson(v.setpoint)},
-          {"diluent", v.diluent ? toJson(*v.diluent) : Json(nullptr)},
-          {"diluentTank", toJson(v.diluentTank)},
-          {"o2Tank", toJson(v.o2Tank)},
-          {"metabolicRate", N(v.metabolicRate)}};
-}
-
-Json toJson(const BailoutConfig& v) {
-  return {{"enabled", v.enabled}, {"bailoutTanks", toJson(v.bailoutTanks)}, {"stressFactor", N(v.stressFactor)}};
-}
-
-Json toJson(const DivePlanInput& v) {
-  Json j = {{"maxDepth", N(v.maxDepth)},
-            {"bottomTime", N(v.bottomTime)},
-            {"levels", toJson(v.levels)},
-            {"tanks", toJson(v.tanks)},
-            {"diverProfile", toJson(v.diverProfile)},
-            {"environment", toJson(v.environment)},
-            {"surfaceIntervalMinutes", N(v.surfaceIntervalMinutes)},
-            {"skipDescent", v.skipDescent},
-            {"circuitType", v.circuitType}};
-  if (v.previousDiveTissues) j["previousDiveTissues"] = toJson(*v.previousDiveTissues);
-  if (v.ccrConfig) j["ccrConfig"] = toJson(*v.ccrConfig);
-  if (v.bailoutConfig) j["bailoutConfig"] = toJson(*v.bailoutConfig);
-  return j;
-}
-
-Json toJson(const PlanWarning& v) {
-  Json j = {{"type", v.type}, {"code", v.code}, {"message", v.message}};
-  if (!v.details.empty()) j["details"] = v.details;
-  return j;
-}
-
-Json toJson(const PlanSegment& v) {
-  Json j = {{"startTime", N(v.startTime)},   {"endTime", N(v.endTime)}, {"startDepth", N(v.startDepth)},
-            {"endDepth", N(v.endDepth)},     {"gasId", v.gasId},        {"gasName", v.gasName},
-            {"type", v.type},                {"gasConsumed", N(v.gasConsumed)}, {"avgDepth", N(v.avgDepth)},
-            {"ppo2", N(v.ppo2)}};
-  if (v.setpoint) j["setpoint"] = N(*v.setpoint);
-  if (v.equivalentO2) j["equivalentO2"] = N(*v.equivalentO2);
-  return j;
-}
-
-Json toJson(const DecoStop& v) {
-  return {{"depth", N(v.depth)}, {"duration", N(v.duration)}, {"gasId", v.gasId}, {"gasName", v.gasName},
-          {"runTime", N(v.runTime)}, {"gf", N(v.gf)}};
-}
-
-Json toJson(const GasSwitch& v) {
-  return {{"depth", N(v.depth)},           {"time", N(v.time)},   {"fromGasId", v.fromGasId},
-          {"fromGasName", v.fromGasName},  {"toGasId", v.toGasId}, {"toGasName", v.toGasName}};
-}
-
-Json toJson(const ProfilePoint& v) {
-  Json j = {{"time", N(v.time)},
-            {"depth", N(v.depth)},
-            {"gasId", v.gasId},
-            {"phase", v.phase},
-            {"ceilingDepth", N(v.ceilingDepth)},
-            {"gfAtDepth", N(v.gfAtDepth)},
-            {"tissueLoadings", numbers(v.tissueLoadings)},
-            {"ppo2", N(v.ppo2)}};
-  if (v.setpoint) j["setpoint"] = N(*v.setpoint);
-  if (v.equivalentO2) j["equivalentO2"] = N(*v.equivalentO2);
-  return j;
-}
-
-Json toJson(const TankConsumption& v) {
-  return {{"tankId", v.tankId},         {"tankName", v.tankName},       {"gasName", v.gasName},
-          {"gasUsed", v.gasUsed},       {"gasAvailable", v.gasAvailable}, {"remaining", v.remaining},
-          {"percentUsed", v.percentUsed}, {"isAdequate", v.isAdequate}, {"reserveGas", v.reserveGas}};
-}
-
-Json toJson(const EmergencySegment& v) {
-  return {{"fromDepth", N(v.fromDepth)}, {"toDepth", N(v.toDepth)}, {"duration", N(v.duration)},
-          {"gasId", v.gasId},            {"gasName", v.gasName},    {"gasConsumed", v.gasConsumed},
-          {"type", v.type}};
-}
-
-Json toJson(const EmergencyTankStatus& v) {
-  return {{"tankId", v.tankId},           {"tankName", v.tankName},     {"gasName", v.gasName},
-          {"normalUsage", v.normalUsage}, {"emergencyUsage", v.emergencyUsage}, {"totalNeeded", v.totalNeeded},
-          {"available", v.available},     {"remaining", v.remaining},   {"isAdequate", v.isAdequate},
-          {"margin", v.margin},           {"status", v.status}};
-}
-
-Json toJson(const EmergencyAnalysis& v) {
-  return {{"isEnabled", v.isEnabled},
-          {"stressFactor", N(v.stressFactor)},
-          {"totalGasNeeded", v.totalGasNeeded},
-          {"segments", toJson(v.segments)},
-          {"emergencyAscentTime", v.emergencyAscentTime},
-          {"tankStatus", toJson(v.tankStatus)},
-          {"isAdequate", v.isAdequate},
-          {"turnPressure", N(v.turnPressure)},
-          {"turnPressureShortfall", v.turnPressureShortfall}};
-}
-
-Json toJson(const CcrMetrics& v) {
-  return {{"equivalentO2AtMaxDepth", N(v.equivalentO2AtMaxDepth)},
-          {"diluentName", v.diluentName},
-          {"lowSetpoint", N(v.lowSetpoint)},
-          {"highSetpoint", N(v.highSetpoint)}};
-}
-
-Json toJson(const BailoutGasRequirement& v) {
-  return {{"tankId", v.tankId},
-          {"tankName", v.tankName},
-          {"gasName", v.gasName},
-          {"litersNeeded", N(v.litersNeeded)},
-          {"litersAvailable", N(v.litersAvailable)},
-          {"isAdequate", v.isAdequate}};
-}
-
-Json toJson(const DivePlanResult& v) {
-  Json j = {{"isValid", v.isValid},
-            {"errors", toJson(v.errors)},
-            {"warnings", toJson(v.warnings)},
-            {"segments", toJson(v.segments)},
-            {"decoStops", toJson(v.decoStops)},
-            {"gasSwitches", toJson(v.gasSwitches)},
-            {"profilePoints", toJson(v.profilePoints)},
-            {"totalRuntime", v.totalRuntime},
-            {"totalDecoTime", N(v.totalDecoTime)},
-            {"totalBottomTime", N(v.totalBottomTime)},
-            {"maxDepth", N(v.maxDepth)},
-            {"avgDepth", v.avgDepth},
-            {"tankConsumption", toJson(v.tankConsumption)},
-            {"totalGasUsed", v.totalGasUsed},
-            {"cnsOxygenPercent", v.cnsOxygenPercent},
-            {"otuUnits", v.otuUnits},
-            {"maxPpo2", N(v.maxPpo2)},
-            {"maxBottomPpo2", N(v.maxBottomPpo2)},
-            {"maxDecoPpo2", N(v.maxDecoPpo2)},
-            {"maxEnd", v.maxEnd},
-            {"maxGasDensity", N(v.maxGasDensity)}};
-  if (v.tissueStateAtMaxDepth) j["tissueStateAtMaxDepth"] = toJson(*v.tissueStateAtMaxDepth);
-  if (v.emergencyAnalysis) j["emergencyAnalysis"] = toJson(*v.emergencyAnalysis);
-  if (v.finalTissueState) j["finalTissueState"] = toJson(*v.finalTissueState);
-  if (v.circuitType) j["circuitType"] = *v.circuitType;
-  if (v.ccrMetrics) j["ccrMetrics"] = toJson(*v.ccrMetrics);
-  if (!v.bailoutResult.empty()) j["bailoutResult"] = toJson(v.bailoutResult.front());
-  return j;
-}
-
-Json toJson(const BailoutResult& v) {
-  return {{"isAdequate", v.isAdequate},
-          {"ocPlanResult", toJson(v.ocPlanResult)},
-          {"gasRequirements", toJson(v.gasRequirements)},
-          {"warnings", toJson(v.warnings)},
-          {"totalBailoutRuntime", v.totalBailoutRuntime},
-          {"totalBailoutDecoTime", N(v.totalBailoutDecoTime)}};
-}
-
-#undef N
+Json toJson(const Environment& v) { return documentOf(v); }
+Json toJson(const GasMix& v) { return documentOf(v); }
+Json toJson(const TissueState& v) { return documentOf(v); }
+Json toJson(const DiverProfile& v) { return documentOf(v); }
+Json toJson(const DiveLevel& v) { return documentOf(v); }
+Json toJson(const Tank& v) { return documentOf(v); }
+Json toJson(const SetpointConfig& v) { return documentOf(v); }
+Json toJson(const CcrConfig& v) { return documentOf(v); }
+Json toJson(const BailoutConfig& v) { return documentOf(v); }
+Json toJson(const DivePlanInput& v) { return documentOf(v); }
+Json toJson(const PlanWarning& v) { return documentOf(v); }
+Json toJson(const PlanSegment& v) { return documentOf(v); }
+Json toJson(const DecoStop& v) { return documentOf(v); }
+Json toJson(const GasSwitch& v) { return documentOf(v); }
+Json toJson(const ProfilePoint& v) { return documentOf(v); }
+Json toJson(const TankConsumption& v) { return documentOf(v); }
+Json toJson(const EmergencySegment& v) { return documentOf(v); }
+Json toJson(const EmergencyTankStatus& v) { return documentOf(v); }
+Json toJson(const EmergencyAnalysis& v) { return documentOf(v); }
+Json toJson(const CcrMetrics& v) { return documentOf(v); }
+Json toJson(const BailoutGasRequirement& v) { return documentOf(v); }
+Json toJson(const DivePlanResult& v) { return documentOf(v); }
+Json toJson(const BailoutResult& v) { return documentOf(v); }
 
 }  // namespace halvora

@@ -8,6 +8,7 @@
 
 #include <halvora/api.hpp>
 #include <halvora/json.hpp>
+#include <halvora/rebreather.hpp>
 #include <halvora/schedule.hpp>
 
 #include "builders.hpp"
@@ -38,6 +39,73 @@ TEST(Json, ResultRoundTrip) {
   DivePlanInput back;
   ASSERT_FALSE(fromJson(toJson(input), "", back).has_value());
   EXPECT_EQ(toJson(back), toJson(input));
+}
+
+// The interface receives plans as text written straight from the records; that
+// text must be the document the JSON library itself would write (members in
+// byte order, its number and escape forms), so that every reader sees the
+// same result whichever way it was written.
+TEST(Json, WrittenPlansAreCanonicalDocuments) {
+  DivePlanInput multiLevel = test::plan(45, 40, test::bottomGas(21, 35), {test::decoGas(50), test::decoGas(100)});
+  multiLevel.levels = {test::level(45, 15, 0), test::level(30, 15, 1), test::level(21, 10, 2)};
+  DivePlanInput rebreather = test::plan(60, 30, test::bottomGas(18, 45));
+  rebreather.circuitType = "closed";
+  rebreather.ccrConfig = CcrConfig{};
+  DivePlanInput oddNames = test::plan(40, 20, test::bottomGas(21), {test::decoGas(50)});
+  oddNames.tanks[0].name = "Twin \"12\" \\ back\tgas \xc3\xa9 \xff";  // quote, backslash, tab, é, invalid byte
+  oddNames.tanks[1].gas.name = "\x01\x7f";
+  DivePlanInput noGas = test::plan(40, 20);
+  noGas.tanks.clear();
+
+  DivePlanResult odd = calculateDivePlan(test::plan(18, 20));  // numbers in every form the library writes
+  odd.segments[0].gasConsumed = 1e-7;
+  odd.segments[0].avgDepth = 1e21;
+  odd.segments[0].ppo2 = -0.0;
+  odd.segments[0].setpoint = std::numeric_limits<double>::infinity();
+  odd.segments[0].equivalentO2 = std::nan("");
+  odd.maxGasDensity = 123456789012345.0;
+  odd.totalDecoTime = -std::numeric_limits<double>::infinity();
+  odd.profilePoints[0].tissueLoadings[3] = 0.1 + 0.2;
+  odd.warnings.push_back({"warning", "CODE", "message", "details"});
+
+  const DivePlanResult ccr = calculateCCRDivePlan(rebreather);
+  BailoutConfig bailoutConfig;
+  bailoutConfig.enabled = true;
+  bailoutConfig.bailoutTanks = {createTank(test::bottomGas(18, 45), 24, 200), createTank(test::decoGas(50), 11.1, 200)};
+  DivePlanResult withBailout = ccr;
+  withBailout.bailoutResult.push_back(calculateBailoutPlan(ccr, bailoutConfig, DiverProfile{}, Environment{}));
+
+  struct Row {
+    const char* name;
+    DivePlanResult result;
+    bool readsBack = true;  // false: holds figures no reader accepts (an infinite setpoint)
+  };
+  const std::vector<Row> rows = {
+      {"trimix with deco gases", calculateDivePlan(test::plan(60, 25, test::bottomGas(18, 45),
+                                                              {test::decoGas(50), test::decoGas(100)}))},
+      {"three levels", calculateDivePlan(multiLevel)},
+      {"rebreather with bailout", withBailout},
+      {"text needing escapes", calculateDivePlan(oddNames)},
+      {"invalid plan", calculateDivePlan(noGas)},
+      {"numbers in every form", odd, false},
+  };
+  for (const auto& [name, result, readsBack] : rows) {
+    const std::string text = writeJson(result);
+    Json document;
+    ASSERT_FALSE(parseJson(text, document).has_value()) << name;
+    EXPECT_EQ(dumpJson(document), text) << name;
+    if (!readsBack) continue;
+    DivePlanResult back;
+    ASSERT_FALSE(fromJson(document, "", back).has_value()) << name;
+    EXPECT_EQ(writeJson(back), text) << name;  // nothing lost on the way
+  }
+  ASSERT_FALSE(withBailout.bailoutResult.empty());
+  const std::string bailoutText = writeJson(withBailout.bailoutResult.front());
+  Json bailoutDocument;
+  ASSERT_FALSE(parseJson(bailoutText, bailoutDocument).has_value());
+  EXPECT_EQ(dumpJson(bailoutDocument), bailoutText);
+  // The dispatcher hands the interface that same text.
+  EXPECT_EQ(callJson("calculateDivePlan", dumpJson(toJson(multiLevel))), writeJson(calculateDivePlan(multiLevel)));
 }
 
 TEST(Json, MissingFieldsTakeDefaults) {

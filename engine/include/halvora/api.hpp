@@ -57,6 +57,7 @@ std::string callJson(std::string_view function, std::string_view argumentsJson);
 struct ApiOutcome {
   Json value;
   std::optional<JsonError> error;
+  std::string text = {};  // the result already written (writeJson); used instead of value when not empty
 };
 using ApiHandler = ApiOutcome (*)(const Json& arguments);
 

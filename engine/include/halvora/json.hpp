@@ -19,6 +19,7 @@
 //   "-Infinity" (for example an unlimited no-decompression limit); NaN as null.
 //   Readers of number fields accept those two strings back.
 // - Text that is not valid UTF-8 is written with U+FFFD replacements.
+// - Members come in byte order of their names (as dumpJson writes a document).
 #pragma once
 
 #include <optional>
@@ -115,7 +116,11 @@ std::optional<JsonError> readOptional(const Json& j, std::string_view path, std:
   return std::nullopt;
 }
 
-// Writers.
+// Writers. writeJson gives compact text straight from the record, the same
+// text as dumpJson(toJson(value)) without building the document; the
+// interface's plan calls use it.
+std::string writeJson(const DivePlanResult& value);
+std::string writeJson(const BailoutResult& value);
 Json numberToJson(double value);  // non-finite as "Infinity" / "-Infinity" / null
 Json toJson(const Environment& value);
 Json toJson(const GasMix& value);
