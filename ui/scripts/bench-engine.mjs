@@ -1,0 +1,89 @@
+// Benchmark (not a test): the engine in WebAssembly on the plans of
+// engine/bench/plans.json, the ones halvora-bench times natively. Times are
+// processor time (this process, all its threads; natively the benchmark's CPU
+// column), which a busy machine disturbs far less than the wall clock. For
+// each plan, medians of 9 rounds:
+//   wasm callJson   the module's call alone (arguments text in, result text out)
+//   interface call  what a view pays: the facade's calculateDivePlan (arguments
+//                   written, the call, the result parsed into objects)
+// Given the native benchmark (default ../build/bin/halvora-bench, when built),
+// it runs that too and prints the native plan time beside them and the ratio
+// of the interface call to it, all from the same run.
+//   node scripts/bench-engine.mjs [path/to/halvora-bench]
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { createServer } from 'vite';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
+const plans = JSON.parse(readFileSync(new URL('../../engine/bench/plans.json', import.meta.url), 'utf8'));
+const wasmBinary = readFileSync(new URL('../src/engine/wasm/engine.wasm', import.meta.url));
+const nativeBench = process.argv[2] ?? fileURLToPath(new URL('../../build/bin/halvora-bench', import.meta.url));
+
+// The facade itself, loaded through Vite as the interface loads it.
+const vite = await createServer({ root, configFile: false, logLevel: 'warn', server: { middlewareMode: true }, appType: 'custom' });
+const facade = await vite.ssrLoadModule('/src/engine/index.ts');
+await facade.loadEngine({ wasmBinary });
+const { default: createEngine } = await vite.ssrLoadModule('/src/engine/wasm/engine.mjs');
+const module = await createEngine({ wasmBinary });
+
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+const cpu = () => {
+  const { user, system } = process.cpuUsage();
+  return user + system;
+};
+
+// Microseconds per call: 9 rounds of calls filling about 50 ms each, after a
+// warm-up (at least 300 calls and 300 ms) that lets the WebAssembly and
+// JavaScript compilers settle.
+function time(fn) {
+  const start = cpu();
+  let calls = 0;
+  while (calls < 300 || cpu() - start < 300_000) {
+    fn();
+    calls += 1;
+  }
+  const perRound = Math.max(5, Math.round(calls / 6));
+  const rounds = [];
+  for (let r = 0; r < 9; r++) {
+    const begin = cpu();
+    for (let i = 0; i < perRound; i++) fn();
+    rounds.push((cpu() - begin) / perRound);
+  }
+  return median(rounds);
+}
+
+function nativeTimes() {
+  if (!existsSync(nativeBench)) return new Map();
+  const report = JSON.parse(
+    execFileSync(nativeBench, ['--benchmark_format=json', '--benchmark_filter=.'], { maxBuffer: 16 << 20 }).toString(),
+  );
+  const times = new Map();
+  for (const row of report.benchmarks) {
+    if (row.aggregate_name === 'median') times.set(row.run_name.replace(/\/repeats:\d+$/, ''), row.cpu_time);
+  }
+  return times;
+}
+
+const rows = [];
+for (const plan of plans) {
+  const argumentsText = JSON.stringify(plan.arguments);
+  const call = facade[plan.function];
+  rows.push({
+    plan: plan.name,
+    wasmCallJson: time(() => module.callJson(plan.function, argumentsText)),
+    interfaceCall: time(() => call(plan.arguments)),
+  });
+}
+await vite.close();
+
+const native = nativeTimes();
+const fmt = (us) => (us === undefined ? '-' : us.toFixed(1));
+console.log('processor µs per call, medians of 9 rounds (native: halvora-bench medians)');
+console.log(['plan', 'native plan', 'native callJson', 'wasm callJson', 'interface call', 'interface / native plan'].join('\t'));
+for (const row of rows) {
+  const plain = native.get(row.plan);
+  const ratio = plain ? `${(row.interfaceCall / plain).toFixed(1)}x` : '-';
+  console.log([row.plan, fmt(plain), fmt(native.get(`${row.plan}/callJson`)), fmt(row.wasmCallJson), fmt(row.interfaceCall), ratio].join('\t'));
+}
