@@ -54,6 +54,9 @@ struct SmokeCheck {
   std::string selector;
   std::string script;
   gint64 deadline = 0;  // monotonic µs
+  // Start-up phases seen by the host, in ms since exec, printed with the
+  // page's own marks once the screen is drawn (startup_bench.sh).
+  std::vector<std::pair<std::string, long>> phases = {};
 };
 
 struct App {
@@ -266,6 +269,45 @@ void onSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
       nullptr);
 }
 
+// The page's own marks, in ms since exec (`execEpoch`: exec as a Unix time
+// in ms): document received, scripts run, first paint, last script, style
+// sheet, font and engine module fetched.
+constexpr const char* kPageMarks = R"JS(
+  const since = (t) => Math.round(performance.timeOrigin + t - execEpoch);
+  const nav = performance.getEntriesByType('navigation')[0];
+  const marks = [['document', nav?.responseEnd], ['dom_interactive', nav?.domInteractive],
+                 ['dom_content_loaded', nav?.domContentLoadedEventEnd]];
+  const paint = performance.getEntriesByName('first-contentful-paint')[0];
+  if (paint) marks.push(['first_contentful_paint', paint.startTime]);
+  const last = (test) => Math.max(0, ...performance.getEntriesByType('resource').filter(test).map((e) => e.responseEnd));
+  marks.push(['scripts_fetched', last((e) => /\.js$/.test(e.name))]);
+  marks.push(['styles_fetched', last((e) => /\.css$/.test(e.name))]);
+  marks.push(['fonts_fetched', last((e) => /\.woff2?$/.test(e.name))]);
+  marks.push(['engine_fetched', last((e) => /\.wasm$/.test(e.name))]);
+  return marks.filter(([, t]) => t > 0).map(([name, t]) => name + '=' + since(t)).join(' ');)JS";
+
+void printPhases(App* app) {
+  std::string line = "smoke: phases";
+  for (const auto& [name, ms] : app->smoke->phases) line += " " + name + "=" + std::to_string(ms);
+  const double execEpoch = double(g_get_real_time()) / 1000.0 - double(millisecondsSinceExec());
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "execEpoch", "d", execEpoch);
+  auto* pending = new std::string(line);
+  webkit_web_view_call_async_javascript_function(
+      app->view, kPageMarks, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<std::string> host(static_cast<std::string*>(data));
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, nullptr);
+        gchar* page = value != nullptr ? jsc_value_to_string(value) : g_strdup("");
+        std::printf("%s %s\n", host->c_str(), page);
+        std::fflush(stdout);
+        g_free(page);
+        if (value != nullptr) g_object_unref(value);
+      },
+      pending);
+}
+
 void onSmokeEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
   auto* app = static_cast<App*>(data);
   GError* error = nullptr;
@@ -274,8 +316,11 @@ void onSmokeEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
   if (value != nullptr) g_object_unref(value);
   g_clear_error(&error);
   if (ready) {
-    std::printf("smoke: drawn_ms=%ld\n", millisecondsSinceExec());
+    const long drawn = millisecondsSinceExec();
+    std::printf("smoke: drawn_ms=%ld\n", drawn);
     std::fflush(stdout);
+    app->smoke->phases.emplace_back("drawn", drawn);
+    printPhases(app);
     webkit_web_view_get_snapshot(app->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                  onSnapshot, app);
     return;
@@ -286,7 +331,7 @@ void onSmokeEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
     gtk_main_quit();
     return;
   }
-  g_timeout_add(100, [](gpointer d) { pollSmoke(static_cast<App*>(d)); return G_SOURCE_REMOVE; }, app);
+  g_timeout_add(20, [](gpointer d) { pollSmoke(static_cast<App*>(d)); return G_SOURCE_REMOVE; }, app);
 }
 
 void pollSmoke(App* app) {
@@ -305,8 +350,17 @@ void pollSmoke(App* app) {
                                                  nullptr, onSmokeEvaluated, app);
 }
 
+void notePhase(App& app, const char* name) {
+  if (app.smoke) app.smoke->phases.emplace_back(name, millisecondsSinceExec());
+}
+
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* app = static_cast<App*>(data);
+  if (app->smoke && app->smoke->deadline == 0) {
+    if (event == WEBKIT_LOAD_STARTED) notePhase(*app, "load_started");
+    if (event == WEBKIT_LOAD_COMMITTED) notePhase(*app, "load_committed");
+    if (event == WEBKIT_LOAD_FINISHED) notePhase(*app, "load_finished");
+  }
   if (event != WEBKIT_LOAD_FINISHED || !app->smoke || app->smoke->deadline != 0) return;
   app->smoke->deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
   pollSmoke(app);
@@ -406,6 +460,7 @@ int run(App& app) {
 
   app.pagePrefix = std::string(ctx.scheme) + "://" + std::string(ctx.host) + "/";
   app.smoke = smokeCheckFromEnvironment();
+  notePhase(app, "toolkit_ready");
   GdkAppLaunchContext* launchContext = gdk_display_get_app_launch_context(gdk_display_get_default());
   app.services = std::make_unique<SystemServices>(G_APP_LAUNCH_CONTEXT(launchContext));
   g_object_unref(launchContext);
@@ -455,9 +510,11 @@ int run(App& app) {
   g_unix_signal_add(SIGTERM, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
   g_unix_signal_add(SIGINT, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
 
+  notePhase(app, "view_created");
   webkit_web_view_load_uri(app.view, app.pagePrefix.c_str());
   gtk_widget_show_all(app.window);
   gtk_window_present(GTK_WINDOW(app.window));
+  notePhase(app, "window_shown");
   gtk_main();
   // Ended by a signal: close the view properly so that WebKit's helper
   // processes see it go.
