@@ -477,6 +477,10 @@ int run(App& app) {
   const std::string version(ctx.version);
   webkit_settings_set_user_agent_with_application_details(settings, productName.c_str(), version.c_str());
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Painted on the processor: the pages are forms and charts, and where no
+  // graphics hardware answers (a virtual or remote display) the composited
+  // path costs seconds at start.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.smoke.has_value());
 
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
