@@ -367,6 +367,8 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
   ASSERT_EQ(shared.status, 201) << shared.body.dump();
   const std::string st = shared.body["share_token"];
   EXPECT_GE(st.size(), 40u);
+  // Without --public-url the public address is the one the service listens on.
+  EXPECT_EQ(shared.body["share_url"], "http://127.0.0.1:" + std::to_string(e.port()) + "/shared/" + st);
   auto read = e.call("GET", "/api/shared-plans/" + st);
   ASSERT_EQ(read.status, 200);
   EXPECT_EQ(read.body["shared_by_name"], "Rosa Wreck");
@@ -810,6 +812,50 @@ TEST_P(ServiceWithInterface, ServesTheInterfaceAndAnswersPreflights) {
   EXPECT_EQ(stranger->get_header_value("Access-Control-Allow-Origin"), "");
 }
 
+// Behind a proxy the public address differs from the listening one; share
+// links name the public one, where others open the interface.
+class ServiceBehindPublicAddress : public Service {
+protected:
+  std::vector<std::string> extra_args() override { return {"--public-url", "https://dive.example/"}; }
+};
+
+TEST_P(ServiceBehindPublicAddress, ShareLinksNameThePublicAddress) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("sharer@example.com", "Sharer"));
+  Json share = stored_plan("");
+  share.erase("folder_id");
+  auto shared = e.call("POST", "/api/shared-plans", t, share);
+  ASSERT_EQ(shared.status, 201) << shared.body.dump();
+  const std::string st = shared.body["share_token"];
+  EXPECT_EQ(shared.body["share_url"], "https://dive.example/shared/" + st);
+}
+
+// A shared rebreather plan keeps its bailout set-up, so it opens as planned.
+TEST_P(Service, SharedRebreatherPlansKeepTheirBailout) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("ccr@example.com", "Loop Diver"));
+  Json share = stored_plan("");
+  share.erase("folder_id");
+  share["circuit_type"] = "closed";
+  share["bailout_config"] = Json{{"enabled", true},
+                                 {"stressFactor", 2.5},
+                                 {"bailoutTanks", Json::array({Json{{"name", "Bailout"},
+                                                                    {"volume", 11.1},
+                                                                    {"startPressure", 200},
+                                                                    {"reservePressure", 50},
+                                                                    {"gas", Json{{"o2", 18}, {"he", 45}, {"name", "Tx 18/45"},
+                                                                                 {"isBottomGas", true}, {"isDecoGas", false}}}}})}};
+  auto shared = e.call("POST", "/api/shared-plans", t, share);
+  ASSERT_EQ(shared.status, 201) << shared.body.dump();
+  auto read = e.call("GET", "/api/shared-plans/" + shared.body["share_token"].get<std::string>());
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.body["circuit_type"], "closed");
+  EXPECT_EQ(read.body["bailout_config"]["stressFactor"], 2.5);
+  EXPECT_EQ(read.body["bailout_config"]["bailoutTanks"][0]["gas"]["he"], 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceBehindPublicAddress, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& param_info) { return param_info.param; });
 INSTANTIATE_TEST_SUITE_P(Backends, Service, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& param_info) { return param_info.param; });
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceForAdministration, ::testing::Values("sqlite", "postgresql"),

@@ -686,7 +686,12 @@ Json Service::share_plan(const Caller& caller, const Json& body) {
   db_.transaction(true, [&](Connection& c) {
     q::insert_share(c, sha256_hex(token), caller.user.id, caller.user.name, clean.dump(), now);
   });
-  return Json{{"share_token", token}, {"created_at", iso8601(now)}};
+  Json answer{{"share_token", token}, {"created_at", iso8601(now)}};
+  // The link others open: the public address, where the interface is served.
+  std::string base = config_.public_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (!base.empty()) answer["share_url"] = base + "/shared/" + token;
+  return answer;
 }
 
 Json Service::shared_plan(const std::string& token) {

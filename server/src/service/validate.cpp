@@ -439,7 +439,7 @@ Json clean_stored_plan(const Json& in, PlanVariant variant) {
   out["circuit_type"] = circuit;
   if (circuit == "closed") {
     if (in.contains("ccr_config")) out["ccr_config"] = ccr_config(in["ccr_config"], "ccr_config");
-    if (variant == PlanVariant::saved && in.contains("bailout_config"))
+    if (in.contains("bailout_config"))
       out["bailout_config"] = bailout_config(in["bailout_config"], "bailout_config");
     if (in.contains("bailout_result")) {
       const Json& r = in["bailout_result"];

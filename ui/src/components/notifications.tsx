@@ -1,4 +1,7 @@
+import { useEffect } from 'react';
+import { useTranslation } from 'react-i18next';
 import { Toaster, toast } from 'sonner';
+import { onHostDownload } from '../lib/host';
 import { useTheme } from '../state/theme-context';
 
 // Notifications: at most three visible, four seconds each; the timers pause
@@ -8,6 +11,17 @@ export const VISIBLE_NOTIFICATIONS = 3;
 
 export function Notifications() {
   const { theme } = useTheme();
+  const { t } = useTranslation();
+  // The desktop window saves downloads itself and says where; the diver
+  // learns it here (a browser shows its own download list instead).
+  useEffect(
+    () =>
+      onHostDownload((download) => {
+        if (download.ok) toast.success(t('shell.downloadSaved', { path: download.path }));
+        else toast.error(t('shell.downloadFailed'));
+      }),
+    [t],
+  );
   return (
     <Toaster
       position="top-right"

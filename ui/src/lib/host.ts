@@ -87,3 +87,31 @@ export async function credentialDelete(key: CredentialKey): Promise<HostReply> {
   }
   return send({ command: 'credentials.delete', key });
 }
+
+// Printing: the browser's print function. Inside the desktop window the host
+// answers it with the system print dialog on A4.
+export function printPage(): void {
+  window.print();
+}
+
+/** What the desktop host reports when a download has finished (or failed). */
+export type HostDownload = { ok: true; path: string } | { ok: false; error: string };
+export const HOST_DOWNLOAD_EVENT = 'halvora-download';
+
+export function parseHostDownload(detail: unknown): HostDownload | null {
+  if (typeof detail !== 'object' || detail === null) return null;
+  const d = detail as { ok?: unknown; path?: unknown; error?: unknown };
+  if (d.ok === true && typeof d.path === 'string' && d.path !== '') return { ok: true, path: d.path };
+  if (d.ok === false) return { ok: false, error: typeof d.error === 'string' ? d.error : 'failed' };
+  return null;
+}
+
+/** Calls `listener` for every download the desktop host finished; returns the unsubscribe. */
+export function onHostDownload(listener: (download: HostDownload) => void): () => void {
+  const handle = (event: Event) => {
+    const download = parseHostDownload((event as CustomEvent).detail);
+    if (download) listener(download);
+  };
+  window.addEventListener(HOST_DOWNLOAD_EVENT, handle);
+  return () => window.removeEventListener(HOST_DOWNLOAD_EVENT, handle);
+}

@@ -19,3 +19,8 @@ export const litres = (value: number) => `${Math.round(value)}L`;
 
 /** A level depth in metres as the levels panel shows it (levels are always metres): at most one decimal. */
 export const levelDepth = (metres: number) => String(Math.round(metres * 10) / 10);
+
+/** A speed in metres per minute in the plan's depth unit: "18 m/min", or "59 ft/min" (whole feet). */
+export function speedText(metresPerMinute: number, depthUnit: DepthUnit): string {
+  return depthUnit === 'feet' ? `${Math.round(metresPerMinute * FEET_PER_METRE)} ft/min` : `${metresPerMinute} m/min`;
+}

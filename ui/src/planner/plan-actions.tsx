@@ -1,19 +1,30 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Save } from 'lucide-react';
+import { Save, Share2 } from 'lucide-react';
+import { useMeasurement } from '../state/measurement-context';
 import type { DivePlanner } from './use-dive-planner';
 import { LoadPlanMenu } from './load-plan-menu';
 import { SavePlanDialog } from './save-plan-dialog';
+import { ShareExportDialog } from './export/share-export-dialog';
+import { PrintView } from './export/print-view';
+import { useShareExport } from './export/use-share-export';
 
-/** Load Plan and Save Plan; saving is offered only for a valid result. */
+/** Load Plan, Save Plan and Share / Export; the last two only for a valid result. */
 export function PlanActions({ planner }: { planner: DivePlanner }) {
   const { t } = useTranslation();
   const [saving, setSaving] = useState(false);
-  const { doc, result, token } = planner;
+  const { doc, result, input, token } = planner;
+  const { measurementSystem } = useMeasurement();
+  const shareExport = useShareExport({ doc, result, token });
   const savable = !!result && result.isValid && result.errors.length === 0;
+  const units = { depthUnit: doc.depthUnit, system: doc.diverProfile.useImperial ? ('imperial' as const) : measurementSystem };
   return (
     <div className="flex flex-wrap items-center justify-end gap-3">
       <LoadPlanMenu token={token} onLoad={(id, folderId) => void planner.loadStoredPlan(id, folderId)} />
+      <button type="button" className="btn-outline" disabled={!savable} onClick={shareExport.openDialog}>
+        <Share2 className="size-4" aria-hidden />
+        {t('divePlanner.shareExport')}
+      </button>
       {savable && (
         <button type="button" className="btn-primary inline-flex items-center gap-2" onClick={() => setSaving(true)}>
           <Save className="size-4" aria-hidden />
@@ -21,6 +32,10 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
         </button>
       )}
       <SavePlanDialog open={saving} doc={doc} result={result} token={token} onSaved={planner.markSaved} onClose={() => setSaving(false)} />
+      <ShareExportDialog s={shareExport} circuit={doc.circuitType} bailoutEnabled={doc.bailoutConfig.enabled} />
+      {savable && result && input && (
+        <PrintView doc={doc} result={result} input={input} planName={shareExport.planName} sections={shareExport.sections} units={units} now={new Date()} />
+      )}
     </div>
   );
 }

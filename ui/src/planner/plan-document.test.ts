@@ -233,9 +233,9 @@ describe('stored and shared plans', () => {
     expect(closed.bailoutConfig.stressFactor).toBe(3);
   });
 
-  it('a shared plan keeps the circuit and ends the loaded-plan identity', () => {
+  it('a shared plan brings its own circuit and ends the loaded-plan identity', () => {
     const doc = applySharedPlan({ ...newDocument(false), circuitType: 'closed', loadedPlanId: 4 }, { ...stored, shared_by_name: 'Ann' });
-    expect([doc.circuitType, doc.loadedPlanId, doc.loadedPlanName, doc.sharedByName]).toEqual(['closed', null, 'Wreck', 'Ann']);
+    expect([doc.circuitType, doc.loadedPlanId, doc.loadedPlanName, doc.sharedByName]).toEqual(['open', null, 'Wreck', 'Ann']);
   });
 
   it.each([

@@ -7,15 +7,15 @@ export function SharedPlanDialog({ notice, onClose }: { notice: SharedPlanNotice
   const { t } = useTranslation();
   if (!notice) return null;
   return (
-    <Dialog open onClose={onClose} title={t('divePlanner.sharedPlanLoaded')}>
-      <div className="space-y-4">
-        {notice.name && <p className="font-semibold">{notice.name}</p>}
-        {notice.sharedBy && <p className="text-sm text-slate-600 dark:text-slate-300">{t('divePlanner.sharedBy', { name: notice.sharedBy })}</p>}
-        <div className="flex justify-end">
-          <button type="button" className="btn-primary" onClick={onClose}>
-            {t('common.close')}
-          </button>
+    <Dialog open onClose={onClose} title={t('divePlanner.sharedPlanLoadedTitle')}>
+      <div className="space-y-5">
+        <div className="space-y-2 rounded-xl border border-blue-200 bg-blue-50 p-4 text-sm text-blue-900 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200">
+          {notice.sharedBy && <p className="font-semibold">{t('divePlanner.sharedPlanInfoWithName', { name: notice.sharedBy })}</p>}
+          <p>{t('divePlanner.sharedPlanLoadedMessage')}</p>
         </div>
+        <button type="button" className="btn-primary w-full" onClick={onClose}>
+          {t('divePlanner.sharedPlanLoadedOk')}
+        </button>
       </div>
     </Dialog>
   );

@@ -201,15 +201,34 @@ describe('building the stored form', () => {
     expect(buildStoredPlan(doc, computePlan(doc), { kind: 'update', folderId: null })?.name).toBe('Unnamed Plan');
   });
 
-  it('the shared form has no folder, no emergency settings, no bailout settings and no earlier dive', () => {
+  it('the shared form has no folder, no emergency settings and no earlier dive, but the whole rebreather set-up', () => {
     const doc = { ...rebreather(), loadedPlanName: 'Deep CCR', previousDive: repetitive().previousDive };
     const shared = buildStoredPlan(doc, computePlan(doc), { kind: 'share', printName: '' }) ?? {};
     expect(shared.name).toBe('Deep CCR');
-    for (const key of ['folder_id', 'bailout_config', 'previous_plan_id', 'previous_dive_tissues', 'surface_interval_minutes']) expect(shared).not.toHaveProperty(key);
+    for (const key of ['folder_id', 'previous_plan_id', 'previous_dive_tissues', 'surface_interval_minutes']) expect(shared).not.toHaveProperty(key);
     expect(shared.diver_profile).not.toHaveProperty('emergency_analysis_enabled');
     expect(shared.diver_profile).not.toHaveProperty('emergency_stress_factor');
     expect(shared).toHaveProperty('ccr_config');
+    expect(shared.bailout_config).toMatchObject({ enabled: true, stressFactor: 2.5 });
     expect(shared.bailout_result).not.toBeNull();
+  });
+
+  it('a shared rebreather plan opens as a rebreather plan with its set-up and its bailout', () => {
+    const original = rebreather();
+    const shared = JSON.parse(JSON.stringify(buildStoredPlan(original, computePlan(original), { kind: 'share', printName: 'CCR 60' })));
+    const doc = applySharedPlan(openCircuit(), { ...shared, shared_by_name: 'Ann' });
+    expect(doc.circuitType).toBe('closed');
+    expect([doc.diluent.o2, doc.diluent.he, doc.setpointConfig, doc.metabolicRate]).toEqual([
+      original.diluent.o2,
+      original.diluent.he,
+      original.setpointConfig,
+      original.metabolicRate,
+    ]);
+    expect(doc.bailoutConfig.bailoutTanks.map((t) => [t.gas.o2, t.gas.he, t.volume])).toEqual(
+      original.bailoutConfig.bailoutTanks.map((t) => [t.gas.o2, t.gas.he, t.volume]),
+    );
+    expect(computePlan(doc)?.totalRuntime).toBe(computePlan(original)?.totalRuntime);
+    expect([doc.loadedPlanId, doc.loadedPlanName, doc.sharedByName]).toEqual([null, 'CCR 60', 'Ann']);
   });
 
   it('an open-circuit plan carries no rebreather keys; bailout off stores null', () => {

@@ -149,7 +149,7 @@ export function buildStoredPlan(doc: PlanDocument, result: DivePlanResult | null
       o2Tank: cylinder(doc.o2Tank),
       metabolicRate: doc.metabolicRate,
     };
-    if (!share) {
+    {
       const bailout = doc.bailoutConfig;
       plan.bailout_config = bailout.enabled
         ? {

@@ -185,10 +185,14 @@ export function applyStoredPlan(doc: PlanDocument, plan: unknown, id: number | s
   };
 }
 
-/** A shared plan: inputs only; circuit and rebreather settings stay, and saving makes a new plan. */
+/**
+ * A shared plan: its inputs, its circuit and its rebreather configuration
+ * (a rebreather plan shared before bailout tanks were part of the share keeps
+ * the document's bailout). Saving afterwards makes a new plan.
+ */
 export function applySharedPlan(doc: PlanDocument, plan: unknown): PlanDocument {
   const json = isObject(plan) ? plan : {};
-  const next = applyCommon(doc, json);
+  const next = applyRebreather(applyCommon(doc, json), json);
   return {
     ...next,
     loadedPlanId: null,

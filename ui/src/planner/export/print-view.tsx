@@ -1,0 +1,431 @@
+// The plan laid out for paper: black on white, A4 wide, a fixed header, the
+// chosen sections and a footer. Hidden on screen; printing shows only this,
+// and the PDF export captures it.
+import { createPortal } from 'react-dom';
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { TFunction } from 'i18next';
+import { CheckCircle2, XCircle } from 'lucide-react';
+import type { DivePlanInput, DivePlanResult, PlanSegment, Tank } from '../../engine';
+import { Logo } from '../../components/logo';
+import { modAt, type PlanDocument } from '../plan-document';
+import { fixed, formatDepth, formatPressure, formatVolume, roundHalfUp } from '../results/format';
+import { tankName, type Units } from '../results/message-text';
+import { tableRows, tableTotals, type PhaseLabel } from '../results/table-rows';
+import { speedText } from '../format';
+import { PrintChart } from './print-chart';
+import type { PrintSections } from './print-sections';
+import './print-view.css';
+
+export const PRINT_VIEW_ID = 'dive-plan-print';
+
+export interface PrintViewProps {
+  doc: PlanDocument;
+  result: DivePlanResult;
+  input: DivePlanInput;
+  planName: string;
+  sections: PrintSections;
+  units: Units;
+  /** When the view was drawn (the header and footer show it). */
+  now: Date;
+}
+
+const dateText = (now: Date) => now.toLocaleDateString(undefined, { year: 'numeric', month: '2-digit', day: '2-digit' });
+const timeText = (now: Date) => now.toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' });
+
+function Section({ title, children, name }: { title: ReactNode; children: ReactNode; name: string }) {
+  return (
+    <section className="print-section" data-section={name}>
+      <h2>{title}</h2>
+      {children}
+    </section>
+  );
+}
+
+function Pairs({ items }: { items: ReadonlyArray<readonly [string, ReactNode, boolean?]> }) {
+  return (
+    <dl className="print-pairs">
+      {items.map(([label, value, alarm]) => (
+        <div key={label}>
+          <dt>{label}:</dt>
+          <dd className={alarm ? 'print-alarm' : undefined}>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+function phaseText(label: PhaseLabel, t: TFunction, units: Units): string {
+  switch (label.kind) {
+    case 'descent':
+      return t('divePlanner.descent');
+    case 'bottom':
+      return t('divePlanner.bottomPhase');
+    case 'surface':
+      return t('divePlanner.surfacing');
+    case 'ascentTo':
+      return `${t('divePlanner.ascentTo')} ${formatDepth(label.metres, units.depthUnit)}`;
+    case 'stopAt':
+      return `${t('divePlanner.stopAt')} ${formatDepth(label.metres, units.depthUnit)}`;
+    case 'switch':
+      return `${label.from} → ${label.to}`;
+    case 'gasSwitch':
+      return t('divePlanner.gasSwitch');
+    case 'safetyStop':
+      return t('divePlanner.safetyStop');
+    case 'none':
+      return '';
+  }
+}
+
+const TINTED = new Set(['descent', 'bottom', 'deco_stop', 'gas_switch']);
+
+/** The run-time table in print form (also used for the bailout schedule). */
+function PlanTable({ result, units, footer }: { result: DivePlanResult; units: Units; footer: { deco: number; runtime: number; gas?: number } }) {
+  const { t } = useTranslation();
+  const rows = tableRows(result);
+  const rebreather = result.segments.some((s) => s.setpoint !== undefined);
+  const depthOf = (s: PlanSegment) =>
+    s.type === 'descent' || s.type === 'ascent'
+      ? `${formatDepth(s.startDepth, units.depthUnit)} → ${formatDepth(s.endDepth, units.depthUnit)}`
+      : formatDepth(s.startDepth, units.depthUnit);
+  return (
+    <table className="print-table">
+      <thead>
+        <tr>
+          <th>{t('divePlanner.phase')}</th>
+          <th>{t('divePlanner.depth')}</th>
+          <th>{t('divePlanner.duration')}</th>
+          <th>{t('divePlanner.runtime')}</th>
+          <th>{rebreather ? t('divePlanner.ccr.setpoint') : t('divePlanner.gas')}</th>
+          <th>{t('divePlanner.ppo2Label')}</th>
+          {footer.gas !== undefined && <th>{t('divePlanner.gasUsed')}</th>}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row, index) => (
+          <tr key={index} className={TINTED.has(row.segment.type) ? `print-tint-${row.segment.type}` : undefined}>
+            <td>{phaseText(row.label, t, units)}</td>
+            <td>{depthOf(row.segment)}</td>
+            <td>{row.duration} min</td>
+            <td>{row.runtime} min</td>
+            <td>{row.segment.setpoint !== undefined ? `SP ${fixed(row.segment.setpoint, 1)}` : row.segment.gasName}</td>
+            <td>{fixed(row.segment.ppo2, 2)}</td>
+            {footer.gas !== undefined && <td>{formatVolume(row.gasUsed, units.system)}</td>}
+          </tr>
+        ))}
+      </tbody>
+      <tfoot>
+        <tr>
+          <td colSpan={2}>{t('divePlanner.totals')}</td>
+          <td>
+            {t('divePlanner.decoTime')}: {roundHalfUp(footer.deco)} min
+          </td>
+          <td>{roundHalfUp(footer.runtime)} min</td>
+          <td colSpan={2} />
+          {footer.gas !== undefined && <td>{formatVolume(footer.gas, units.system)}</td>}
+        </tr>
+      </tfoot>
+    </table>
+  );
+}
+
+function Header({ title, now }: { title: string | null; now: Date }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      {title && <h1 className="print-title">{title}</h1>}
+      <div className="print-header">
+        <Logo variant="black" />
+        <div className="print-when">
+          <div>
+            {t('divePlanner.printDate')}: {dateText(now)}
+          </div>
+          <div>{timeText(now)}</div>
+        </div>
+      </div>
+    </>
+  );
+}
+
+function Parameters({ doc, result, units }: { doc: PlanDocument; result: DivePlanResult; units: Units }) {
+  const { t } = useTranslation();
+  const p = doc.diverProfile;
+  const items: Array<readonly [string, ReactNode]> = [
+    [t('divePlanner.maxDepth'), formatDepth(result.maxDepth, units.depthUnit)],
+    [t('divePlanner.totalRuntime'), `${roundHalfUp(result.totalRuntime)} min`],
+    [t('divePlanner.decoTime'), result.totalDecoTime > 0 ? `${roundHalfUp(result.totalDecoTime)} min` : t('divePlanner.noDeco')],
+    [t('divePlanner.avgDepth'), formatDepth(result.avgDepth, units.depthUnit)],
+    [t('divePlanner.waterType'), doc.waterType === 'fresh' ? t('divePlanner.freshWater') : t('divePlanner.saltWater')],
+    [t('divePlanner.gradientFactors'), `${p.gfLow}/${p.gfHigh}`],
+  ];
+  if (doc.circuitType === 'closed') {
+    items.push([t('divePlanner.closedCircuit'), 'CCR']);
+    const m = result.ccrMetrics;
+    if (m) {
+      const cylinder = (tank: Tank) => `${tank.volume}L @ ${formatPressure(tank.startPressure, units.system)}`;
+      items.push(
+        [t('divePlanner.ccr.setpoint'), `SP ${m.lowSetpoint} → ${m.highSetpoint}`],
+        [t('divePlanner.ccr.diluentLabel'), m.diluentName],
+        [t('divePlanner.ccr.eqO2Short'), `${roundHalfUp(m.equivalentO2AtMaxDepth)}%`],
+        [t('divePlanner.ccr.diluentTank'), cylinder(doc.diluentTank)],
+        [t('divePlanner.ccr.o2Supply'), cylinder(doc.o2Tank)],
+        [t('divePlanner.ccr.o2Rate'), `${doc.metabolicRate} L/min`],
+      );
+    }
+  }
+  return (
+    <Section name="parameters" title={t('divePlanner.printDiveParameters')}>
+      <Pairs items={items} />
+    </Section>
+  );
+}
+
+function DecoSchedule({ result, units }: { result: DivePlanResult; units: Units }) {
+  const { t } = useTranslation();
+  const total = result.decoStops.reduce((sum, stop) => sum + stop.duration, 0);
+  return (
+    <Section name="decoSchedule" title={t('divePlanner.decoSchedule')}>
+      <table className="print-table">
+        <thead>
+          <tr>
+            <th>{t('divePlanner.depth')}</th>
+            <th>{t('divePlanner.stopTime')}</th>
+            <th>{t('divePlanner.gas')}</th>
+            <th>{t('divePlanner.runtime')}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {result.decoStops.map((stop, index) => (
+            <tr key={index}>
+              <td>{formatDepth(stop.depth, units.depthUnit)}</td>
+              <td>{roundHalfUp(stop.duration, 1)} min</td>
+              <td>{stop.gasName}</td>
+              <td>{roundHalfUp(stop.runTime)} min</td>
+            </tr>
+          ))}
+        </tbody>
+        <tfoot>
+          <tr>
+            <td colSpan={4}>
+              {t('divePlanner.totalDeco')}: {roundHalfUp(total, 1)} min
+            </td>
+          </tr>
+        </tfoot>
+      </table>
+    </Section>
+  );
+}
+
+function Tanks({ doc, units }: { doc: PlanDocument; units: Units }) {
+  const { t } = useTranslation();
+  const p = doc.diverProfile;
+  return (
+    <Section name="plannedTanks" title={t('divePlanner.tanksLabel')}>
+      <table className="print-table">
+        <thead>
+          <tr>
+            <th>{t('divePlanner.tankName')}</th>
+            <th>{t('divePlanner.gas')}</th>
+            <th>{t('divePlanner.volume')}</th>
+            <th>{t('divePlanner.startPressure')}</th>
+            <th>{t('divePlanner.reserve')}</th>
+            <th>MOD</th>
+            <th>{t('divePlanner.gasAvailable')}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {doc.tanks.map((tank) => (
+            <tr key={tank.id}>
+              <td>{tankName(tank.name, t)}</td>
+              <td>{tank.gas.name}</td>
+              <td>{tank.volume} L</td>
+              <td>{formatPressure(tank.startPressure, units.system)}</td>
+              <td>{formatPressure(tank.reservePressure, units.system)}</td>
+              <td>{formatDepth(modAt(tank.gas.o2, tank.gas.isDecoGas && !tank.gas.isBottomGas ? p.decoPpo2 : p.activePpo2), units.depthUnit)}</td>
+              <td>{formatVolume(tank.gasAvailable, units.system)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </Section>
+  );
+}
+
+function GasConsumption({ result, units }: { result: DivePlanResult; units: Units }) {
+  const { t } = useTranslation();
+  const volume = (litres: number) => formatVolume(litres, units.system);
+  return (
+    <Section name="gasConsumption" title={t('divePlanner.gasConsumption')}>
+      <table className="print-table">
+        <thead>
+          <tr>
+            <th>{t('divePlanner.tanksLabel')}</th>
+            <th>{t('divePlanner.gas')}</th>
+            <th>{t('divePlanner.used')}</th>
+            <th>{t('divePlanner.remaining')}</th>
+            <th>{t('divePlanner.reserve')}</th>
+            <th>{t('divePlanner.total')}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {result.tankConsumption.map((line) => (
+            <tr key={line.tankId} className={line.isAdequate ? undefined : 'print-bold'}>
+              <td>{tankName(line.tankName, t)}</td>
+              <td>{line.gasName}</td>
+              <td>{volume(line.gasUsed)}</td>
+              <td>{volume(Math.max(0, line.remaining - line.reserveGas))}</td>
+              <td>{volume(line.reserveGas)}</td>
+              <td>{volume(line.gasAvailable)}</td>
+            </tr>
+          ))}
+        </tbody>
+        <tfoot>
+          <tr>
+            <td colSpan={6}>
+              {t('divePlanner.totalUsed')}: {volume(result.totalGasUsed)}
+            </td>
+          </tr>
+        </tfoot>
+      </table>
+    </Section>
+  );
+}
+
+function SafetyMetrics({ doc, result, units }: { doc: PlanDocument; result: DivePlanResult; units: Units }) {
+  const { t } = useTranslation();
+  const p = doc.diverProfile;
+  const items: Array<readonly [string, ReactNode, boolean]> = [
+    [`PPO₂ (${t('divePlanner.bottom')})`, `${fixed(result.maxBottomPpo2, 2)} bar`, result.maxBottomPpo2 > p.activePpo2],
+  ];
+  if (result.maxDecoPpo2 > 0) {
+    items.push([`PPO₂ (${t('divePlanner.deco')})`, `${fixed(result.maxDecoPpo2, 2)} bar`, result.maxDecoPpo2 > p.decoPpo2]);
+  }
+  items.push(
+    [t('divePlanner.cnsToxicity'), `${roundHalfUp(result.cnsOxygenPercent)}%`, result.cnsOxygenPercent > 100],
+    [t('divePlanner.otuUnits'), String(roundHalfUp(result.otuUnits)), result.otuUnits > 300],
+    [t('divePlanner.end'), formatDepth(result.maxEnd, units.depthUnit), result.maxEnd > 40],
+    [t('divePlanner.gasDensity'), `${fixed(result.maxGasDensity, 1)} g/L`, result.maxGasDensity > 6.2],
+  );
+  return (
+    <Section name="safetyMetrics" title={t('divePlanner.printSafetyMetrics')}>
+      <Pairs items={items} />
+    </Section>
+  );
+}
+
+function PlanSettings({ doc, units }: { doc: PlanDocument; units: Units }) {
+  const { t } = useTranslation();
+  const p = doc.diverProfile;
+  const items: Array<readonly [string, ReactNode]> =
+    doc.circuitType === 'closed'
+      ? [
+          [t('divePlanner.ccr.lowSetpoint'), `${doc.setpointConfig.lowSetpoint} bar`],
+          [t('divePlanner.ccr.highSetpoint'), `${doc.setpointConfig.highSetpoint} bar`],
+          [t('divePlanner.ccr.switchDepth'), formatDepth(doc.setpointConfig.switchDepth, units.depthUnit)],
+          [t('divePlanner.ccr.o2Rate'), `${doc.metabolicRate} L/min`],
+        ]
+      : [
+          [t('divePlanner.sacRate'), `${p.sacRate} L/min`],
+          [t('divePlanner.decoSacRate'), `${p.decoSacRate} L/min`],
+        ];
+  items.push(
+    [t('divePlanner.descentSpeed'), speedText(p.descentSpeed, units.depthUnit)],
+    [t('divePlanner.ascentSpeed'), speedText(p.ascentSpeed, units.depthUnit)],
+    [t('divePlanner.activePpo2'), `${p.activePpo2} bar`],
+    [t('divePlanner.decoPpo2'), `${p.decoPpo2} bar`],
+    [t('divePlanner.gradientFactors'), `${p.gfLow}/${p.gfHigh}`],
+  );
+  return (
+    <Section name="planSettings" title={t('divePlanner.planSettings')}>
+      <Pairs items={items} />
+    </Section>
+  );
+}
+
+function Bailout({ result, units }: { result: DivePlanResult; units: Units }) {
+  const { t } = useTranslation();
+  const bailout = result.bailoutResult;
+  if (!bailout) return null;
+  const title = `${t('divePlanner.ccr.bailoutAnalysis')} (${t('divePlanner.ccr.bailoutFailureAt', { depth: formatDepth(result.maxDepth, units.depthUnit) })})`;
+  const Icon = bailout.isAdequate ? CheckCircle2 : XCircle;
+  return (
+    <Section name="bailoutAnalysis" title={title}>
+      <p className={`print-status ${bailout.isAdequate ? 'print-good' : 'print-alarm'}`}>
+        <Icon className="print-icon" aria-hidden />
+        <strong>{bailout.isAdequate ? t('divePlanner.ccr.bailoutAdequate') : t('divePlanner.ccr.bailoutInsufficient')}</strong>
+        <span>
+          {t('divePlanner.ccr.bailoutRuntime')}: {roundHalfUp(bailout.totalBailoutRuntime)} min
+        </span>
+        <span>
+          {t('divePlanner.ccr.bailoutDeco')}: {roundHalfUp(bailout.totalBailoutDecoTime)} min
+        </span>
+      </p>
+      <table className="print-table">
+        <thead>
+          <tr>
+            <th>{t('divePlanner.tanksLabel')}</th>
+            <th>{t('divePlanner.gas')}</th>
+            <th>{t('divePlanner.ccr.needed')}</th>
+            <th>{t('divePlanner.gasAvailable')}</th>
+            <th>{t('divePlanner.status')}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {bailout.gasRequirements.map((need) => (
+            <tr key={need.tankId} className={need.isAdequate ? undefined : 'print-bold'}>
+              <td>{tankName(need.tankName, t)}</td>
+              <td>{need.gasName}</td>
+              <td>{formatVolume(need.litersNeeded, units.system)}</td>
+              <td>{formatVolume(need.litersAvailable, units.system)}</td>
+              <td className={need.isAdequate ? 'print-good' : 'print-alarm'}>{need.isAdequate ? '✓' : '✗'}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {bailout.ocPlanResult.segments.length > 0 && (
+        <PlanTable
+          result={bailout.ocPlanResult}
+          units={units}
+          footer={{ deco: bailout.totalBailoutDecoTime, runtime: bailout.totalBailoutRuntime }}
+        />
+      )}
+    </Section>
+  );
+}
+
+/** The print view's content; `PrintView` attaches it to the end of the page body. */
+export function PrintContent({ doc, result, input, planName, sections, units, now }: PrintViewProps) {
+  const { t } = useTranslation();
+  const open = doc.circuitType === 'open';
+  const title = planName.trim() || doc.loadedPlanName || null;
+  const totals = tableTotals(tableRows(result));
+  return (
+    <div id={PRINT_VIEW_ID} className="print-view">
+      <Header title={title} now={now} />
+      <Parameters doc={doc} result={result} units={units} />
+      <Section name="profile" title={t('divePlanner.diveProfile')}>
+        <PrintChart result={result} tanks={input.tanks} depthUnit={units.depthUnit} />
+      </Section>
+      <Section name="plan" title={t('divePlanner.divePlan')}>
+        <PlanTable result={result} units={units} footer={{ deco: result.totalDecoTime, runtime: result.totalRuntime, gas: open ? result.totalGasUsed : totals.gasUsed }} />
+      </Section>
+      {sections.decoSchedule && result.decoStops.length > 0 && <DecoSchedule result={result} units={units} />}
+      {sections.plannedTanks && open && <Tanks doc={doc} units={units} />}
+      {sections.gasConsumption && <GasConsumption result={result} units={units} />}
+      {sections.safetyMetrics && <SafetyMetrics doc={doc} result={result} units={units} />}
+      {sections.planSettings && <PlanSettings doc={doc} units={units} />}
+      {sections.bailoutAnalysis && !open && doc.bailoutConfig.enabled && <Bailout result={result} units={units} />}
+      <footer className="print-footer">
+        <span>{t('divePlanner.printGeneratedBy')}</span>
+        <span>
+          {dateText(now)} • {timeText(now)}
+        </span>
+      </footer>
+    </div>
+  );
+}
+
+export function PrintView(props: PrintViewProps) {
+  return createPortal(<PrintContent {...props} />, document.body);
+}

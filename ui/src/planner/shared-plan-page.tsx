@@ -1,0 +1,344 @@
+// `/shared/:token`: a shared plan. A signed-in diver gets it in the planner
+// (which loads it and shows its notice); anyone else sees it read-only here.
+import { useEffect, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Link, Navigate, useParams } from 'react-router';
+import { AlertTriangle, ArrowDown, ArrowRightLeft, ArrowUp, Clock, Info, Pause, Shield, Waves } from 'lucide-react';
+import { useSession } from '../account/session-context';
+import { Logo } from '../components/logo';
+import { FullWindowSpinner } from '../components/spinner';
+import { LanguageSwitcher } from '../i18n/language-switcher';
+import { getSharedPlan } from '../service/data';
+import { ThemeSwitcher } from '../state/theme-switcher';
+import { useTheme } from '../state/theme-context';
+import { formatDepth, formatPressure, roundHalfUp } from './results/format';
+import { readSharedRecord, type SharedRecord, type SharedSegment } from './shared-record';
+import { speedText } from './format';
+
+const ICONS: Record<string, typeof Clock> = {
+  descent: ArrowDown,
+  bottom: Waves,
+  ascent: ArrowUp,
+  deco_stop: Pause,
+  gas_switch: ArrowRightLeft,
+  safety_stop: Shield,
+};
+const TINT: Record<string, string> = {
+  descent: 'bg-blue-50 dark:bg-blue-950/30',
+  bottom: 'bg-emerald-50 dark:bg-emerald-950/30',
+  deco_stop: 'bg-orange-50 dark:bg-orange-950/30',
+  gas_switch: 'bg-cyan-50 dark:bg-cyan-950/30',
+};
+
+function Card({ title, children }: { title: string; children: ReactNode }) {
+  const id = `shared-${title.replace(/\W+/g, '-')}`;
+  return (
+    <section aria-labelledby={id} className="card p-5">
+      <h2 id={id} className="mb-3 text-lg font-semibold tracking-tight">
+        {title}
+      </h2>
+      {children}
+    </section>
+  );
+}
+
+function Pairs({ items }: { items: ReadonlyArray<readonly [string, ReactNode, boolean?]> }) {
+  return (
+    <dl className="grid grid-cols-1 gap-x-6 gap-y-2 text-sm sm:grid-cols-2 md:grid-cols-3">
+      {items.map(([label, value, alarm]) => (
+        <div key={label} className="flex gap-2">
+          <dt className="text-slate-500 dark:text-slate-400">{label}:</dt>
+          <dd className={`font-semibold ${alarm ? 'text-red-600 dark:text-red-400' : ''}`}>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+function Table({ head, rows, foot }: { head: string[]; rows: ReactNode; foot?: ReactNode }) {
+  return (
+    <div className="overflow-x-auto">
+      <table className="w-full text-left text-sm">
+        <thead className="text-xs text-slate-500 dark:text-slate-400">
+          <tr>
+            {head.map((h) => (
+              <th key={h} scope="col" className="px-3 py-2 font-medium whitespace-nowrap">
+                {h}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>{rows}</tbody>
+        {foot && <tfoot className="border-t-2 border-slate-200 font-medium dark:border-slate-700">{foot}</tfoot>}
+      </table>
+    </div>
+  );
+}
+
+const cell = 'px-3 py-2 whitespace-nowrap';
+
+function SharedPlanContent({ plan }: { plan: SharedRecord }) {
+  const { t } = useTranslation();
+  const { theme } = useTheme();
+  const depth = (metres: number) => formatDepth(metres, plan.depthUnit);
+  const phase = (s: SharedSegment) => {
+    switch (s.type) {
+      case 'descent':
+        return t('divePlanner.descent');
+      case 'bottom':
+        return t('divePlanner.bottomPhase');
+      case 'ascent':
+        return s.endDepth === 0 ? t('divePlanner.surfacing') : `${t('divePlanner.ascentTo')} ${depth(s.endDepth)}`;
+      case 'deco_stop':
+        return `${t('divePlanner.stopAt')} ${depth(s.startDepth)}`;
+      case 'safety_stop':
+        return t('divePlanner.safetyStop');
+      case 'gas_switch':
+        return t('divePlanner.gasSwitch');
+      default:
+        return s.type;
+    }
+  };
+  const parameters: Array<readonly [string, ReactNode]> = [
+    [t('divePlanner.maxDepth'), depth(plan.maxDepth)],
+    [t('divePlanner.totalRuntime'), `${roundHalfUp(plan.totalRuntime)} min`],
+    [t('divePlanner.decoTime'), plan.totalDecoTime > 0 ? `${roundHalfUp(plan.totalDecoTime)} min` : t('divePlanner.noDeco')],
+    [t('divePlanner.avgDepth'), depth(plan.avgDepth)],
+    [t('divePlanner.waterType'), plan.waterType === 'salt' ? t('divePlanner.saltWater') : t('divePlanner.freshWater')],
+    [t('divePlanner.gradientFactors'), `${plan.profile.gfLow}/${plan.profile.gfHigh}`],
+  ];
+  if (plan.circuit === 'closed') {
+    parameters.push([t('divePlanner.closedCircuit'), 'CCR']);
+    if (plan.ccr) {
+      parameters.push(
+        [t('divePlanner.ccr.setpoint'), `SP ${plan.ccr.lowSetpoint} → ${plan.ccr.highSetpoint}`],
+        [t('divePlanner.ccr.diluentLabel'), plan.ccr.diluentName],
+      );
+    }
+  }
+  const p = plan.profile;
+  const safety: Array<readonly [string, ReactNode, boolean]> = [
+    [`PPO₂ (${t('divePlanner.bottom')})`, `${plan.maxBottomPpo2.toFixed(2)} bar`, plan.maxBottomPpo2 > p.activePpo2],
+  ];
+  if (plan.maxDecoPpo2 > 0) safety.push([`PPO₂ (${t('divePlanner.deco')})`, `${plan.maxDecoPpo2.toFixed(2)} bar`, plan.maxDecoPpo2 > p.decoPpo2]);
+  safety.push(
+    [t('divePlanner.cnsToxicity'), `${roundHalfUp(plan.cnsOxygenPercent)}%`, plan.cnsOxygenPercent > 100],
+    [t('divePlanner.otuUnits'), String(roundHalfUp(plan.otuUnits)), plan.otuUnits > 300],
+    [t('divePlanner.end'), depth(plan.maxEnd), plan.maxEnd > 40],
+  );
+  const totalStops = plan.decoStops.reduce((sum, stop) => sum + stop.duration, 0);
+  return (
+    <main className="min-h-dvh bg-app px-4 py-8 text-slate-800 dark:text-slate-100">
+      <div className="mx-auto max-w-[896px] space-y-6">
+        <header className="card p-5">
+          <div className="flex flex-wrap items-center justify-between gap-3">
+            <Link to="/" aria-label="Halvora">
+              <Logo variant={theme === 'dark' ? 'white' : 'black'} />
+            </Link>
+            <div className="flex items-center gap-2">
+              {plan.createdAt && (
+                <span className="text-sm text-slate-500 dark:text-slate-400">
+                  {plan.createdAt.toLocaleDateString(undefined, { year: 'numeric', month: '2-digit', day: '2-digit' })}
+                </span>
+              )}
+              <ThemeSwitcher />
+              <LanguageSwitcher placement="below" />
+            </div>
+          </div>
+          {plan.name && <h1 className="mt-4 text-2xl font-bold tracking-tight">{plan.name}</h1>}
+        </header>
+
+        <div className="rounded-2xl border border-blue-300 bg-blue-50 p-4 text-sm text-blue-900 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200">
+          <p className="flex items-center gap-2 font-semibold">
+            <Info className="size-4" aria-hidden />
+            {plan.sharedByName ? t('divePlanner.sharedPlanInfoWithName', { name: plan.sharedByName }) : t('divePlanner.sharedPlanInfo')}
+          </p>
+          <p className="mt-1">
+            <Link to="/" className="font-semibold underline">
+              {t('divePlanner.sharedPlanSignup')}
+            </Link>{' '}
+            {t('divePlanner.sharedPlanSignupSuffix')}
+          </p>
+        </div>
+
+        <Card title={t('divePlanner.printDiveParameters')}>
+          <Pairs items={parameters} />
+        </Card>
+
+        <Card title={t('divePlanner.divePlan')}>
+          <Table
+            head={[t('divePlanner.phase'), t('divePlanner.depth'), t('divePlanner.duration'), t('divePlanner.runtime'), t('divePlanner.gas')]}
+            rows={plan.segments.map((s, index) => {
+              const Icon = ICONS[s.type] ?? Clock;
+              const moving = s.type === 'descent' || s.type === 'ascent';
+              return (
+                <tr key={index} className={`border-t border-slate-100 dark:border-slate-800 ${TINT[s.type] ?? ''}`}>
+                  <td className={cell}>
+                    <span className="inline-flex items-center gap-2">
+                      <Icon className="size-4 text-slate-400" aria-hidden />
+                      {phase(s)}
+                    </span>
+                  </td>
+                  <td className={cell}>{moving ? `${depth(s.startDepth)} → ${depth(s.endDepth)}` : depth(s.startDepth)}</td>
+                  <td className={cell}>{roundHalfUp(s.duration, 1)} min</td>
+                  <td className={cell}>{roundHalfUp(s.runTime)} min</td>
+                  <td className={cell}>{s.gasName}</td>
+                </tr>
+              );
+            })}
+            foot={
+              <tr>
+                <td className={cell} colSpan={2}>
+                  {t('divePlanner.totals')}
+                </td>
+                <td className={cell}>
+                  {t('divePlanner.decoTime')}: {roundHalfUp(plan.totalDecoTime)} min
+                </td>
+                <td className={cell}>{roundHalfUp(plan.totalRuntime)} min</td>
+                <td className={cell} />
+              </tr>
+            }
+          />
+        </Card>
+
+        {plan.decoStops.length > 0 && (
+          <Card title={t('divePlanner.decoSchedule')}>
+            <Table
+              head={[t('divePlanner.depth'), t('divePlanner.stopTime'), t('divePlanner.gas'), t('divePlanner.runtime')]}
+              rows={plan.decoStops.map((stop, index) => (
+                <tr key={index} className="border-t border-slate-100 dark:border-slate-800">
+                  <td className={cell}>{depth(stop.depth)}</td>
+                  <td className={cell}>{roundHalfUp(stop.duration)} min</td>
+                  <td className={cell}>{stop.gasName}</td>
+                  <td className={cell}>{roundHalfUp(stop.runTime)} min</td>
+                </tr>
+              ))}
+              foot={
+                <tr>
+                  <td className={cell} colSpan={4}>
+                    {t('divePlanner.totalDeco')}: {roundHalfUp(totalStops, 1)} min
+                  </td>
+                </tr>
+              }
+            />
+          </Card>
+        )}
+
+        {plan.tanks.length > 0 && (
+          <Card title={t('divePlanner.tanksLabel')}>
+            <Table
+              head={[t('divePlanner.tankName'), t('divePlanner.gas'), t('divePlanner.volume'), t('divePlanner.startPressure'), t('divePlanner.reserve')]}
+              rows={plan.tanks.map((tank, index) => (
+                <tr key={index} className="border-t border-slate-100 dark:border-slate-800">
+                  <td className={cell}>{tank.name}</td>
+                  <td className={cell}>{tank.gasName}</td>
+                  <td className={cell}>{tank.volume} L</td>
+                  <td className={cell}>{formatPressure(tank.startPressure, plan.system)}</td>
+                  <td className={cell}>{formatPressure(tank.reservePressure, plan.system)}</td>
+                </tr>
+              ))}
+            />
+          </Card>
+        )}
+
+        {plan.consumption.length > 0 && (
+          <Card title={t('divePlanner.gasConsumption')}>
+            <Table
+              head={[t('divePlanner.tanksLabel'), t('divePlanner.used'), t('divePlanner.remaining'), '%']}
+              rows={plan.consumption.map((line, index) => (
+                <tr key={index} className="border-t border-slate-100 dark:border-slate-800">
+                  <td className={cell}>{line.tankName}</td>
+                  <td className={cell}>{roundHalfUp(line.gasUsed)} L</td>
+                  <td className={cell}>{roundHalfUp(line.remaining)} L</td>
+                  <td className={`${cell} ${line.percentUsed > 80 ? 'font-semibold text-red-600 dark:text-red-400' : ''}`}>{roundHalfUp(line.percentUsed)}%</td>
+                </tr>
+              ))}
+              foot={
+                <tr>
+                  <td className={cell} colSpan={4}>
+                    {t('divePlanner.totalUsed')}: {roundHalfUp(plan.totalGasUsed)} L
+                  </td>
+                </tr>
+              }
+            />
+          </Card>
+        )}
+
+        <Card title={t('divePlanner.printSafetyMetrics')}>
+          <Pairs items={safety} />
+        </Card>
+
+        <Card title={t('divePlanner.planSettings')}>
+          <Pairs
+            items={[
+              [t('divePlanner.sacRate'), `${p.sacRate} L/min`],
+              [t('divePlanner.decoSacRate'), `${p.decoSacRate} L/min`],
+              [t('divePlanner.descentSpeed'), speedText(p.descentSpeed, plan.depthUnit)],
+              [t('divePlanner.ascentSpeed'), speedText(p.ascentSpeed, plan.depthUnit)],
+              [t('divePlanner.activePpo2'), `${p.activePpo2} bar`],
+              [t('divePlanner.decoPpo2'), `${p.decoPpo2} bar`],
+            ]}
+          />
+        </Card>
+
+        <section aria-labelledby="shared-safety" className="rounded-2xl border border-amber-300 bg-amber-50 p-5 text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200">
+          <h2 id="shared-safety" className="mb-1 flex items-center gap-2 font-semibold">
+            <AlertTriangle className="size-5" aria-hidden />
+            {t('divePlanner.warningTitle')}
+          </h2>
+          <p className="text-sm">{t('divePlanner.warningText')}</p>
+        </section>
+
+        <footer className="pb-4 text-center text-xs text-slate-500 dark:text-slate-400">
+          {t('divePlanner.printGeneratedBy')} •{' '}
+          <Link to="/" className="underline">
+            Halvora
+          </Link>
+        </footer>
+      </div>
+    </main>
+  );
+}
+
+type Load = { state: 'loading' } | { state: 'failed' } | { state: 'ready'; plan: SharedRecord };
+
+function ReadOnlySharedPlan({ token }: { token: string }) {
+  const { t } = useTranslation();
+  const [load, setLoad] = useState<Load>({ state: 'loading' });
+  useEffect(() => {
+    let current = true;
+    setLoad({ state: 'loading' });
+    getSharedPlan(token)
+      .then((json) => current && setLoad({ state: 'ready', plan: readSharedRecord(json) }))
+      .catch((error: unknown) => {
+        console.error('Failed to load shared plan:', error);
+        if (current) setLoad({ state: 'failed' });
+      });
+    return () => {
+      current = false;
+    };
+  }, [token]);
+  if (load.state === 'loading') return <FullWindowSpinner />;
+  if (load.state === 'failed') {
+    return (
+      <main className="welcome-backdrop flex min-h-dvh flex-col items-center justify-center gap-6 px-4 text-center">
+        <Logo size="lg" />
+        <div className="card flex max-w-md flex-col items-center gap-4 px-8 py-10">
+          <h1 className="text-xl font-semibold">{t('divePlanner.sharedPlanNotFound')}</h1>
+          <Link to="/" className="btn-secondary">
+            {t('common.back')}
+          </Link>
+        </div>
+      </main>
+    );
+  }
+  return <SharedPlanContent plan={load.plan} />;
+}
+
+export default function SharedPlanPage() {
+  const { token: session, isLoading } = useSession();
+  const { token = '' } = useParams();
+  if (isLoading) return <FullWindowSpinner />;
+  if (session) return <Navigate to={`/dive-planner?loadSharedPlan=${encodeURIComponent(token)}`} replace />;
+  return <ReadOnlySharedPlan token={token} />;
+}
