@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../core/bridge.hpp"
+#include "../core/downloads.hpp"
 #include "../core/messages.hpp"
 #include "../core/resource_table.hpp"
 #include "platform.hpp"
@@ -187,6 +188,86 @@ void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 void onZoomChanged(GObject* view, GParamSpec*, gpointer) {
   WebKitWebView* webView = WEBKIT_WEB_VIEW(view);
   if (webkit_web_view_get_zoom_level(webView) != 1.0) webkit_web_view_set_zoom_level(webView, 1.0);
+}
+
+// ---- printing and downloads ------------------------------------------------
+
+// window.print() opens the system print dialog (WebKit's own handler, which
+// runs after this one), preset to the page the print view is laid out for.
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup, 10, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, 10, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, 10, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, 10, GTK_UNIT_MM);
+  webkit_print_operation_set_page_setup(operation, setup);
+  gtk_paper_size_free(a4);
+  g_object_unref(setup);
+  return FALSE;
+}
+
+std::string downloadFolder() {
+  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (folder != nullptr && *folder != '\0') return folder;
+  gchar* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+  std::string path(fallback);
+  g_free(fallback);
+  return path;
+}
+
+// Tells the page where the file went (or that it failed); the interface
+// shows it as a notification.
+void reportDownload(App* app, const std::string& detailJson) {
+  const std::string script =
+      "window.dispatchEvent(new CustomEvent('halvora-download', {detail: " + detailJson + "}));";
+  webkit_web_view_evaluate_javascript(app->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean onDecideDestination(WebKitDownload* download, const gchar* suggested, gpointer) {
+  const std::string folder = downloadFolder();
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  const std::string path =
+      uniqueDownloadPath(folder, safeDownloadName(suggested != nullptr ? suggested : ""),
+                         [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS) != FALSE; });
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, path.c_str());
+  return TRUE;
+}
+
+void onDownloadFailed(WebKitDownload* download, GError* error, gpointer) {
+  g_object_set_data_full(G_OBJECT(download), "halvora-error", g_strdup(error != nullptr ? error->message : "failed"),
+                         g_free);
+}
+
+void onDownloadFinished(WebKitDownload* download, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const auto* error = static_cast<const char*>(g_object_get_data(G_OBJECT(download), "halvora-error"));
+  const char* destination = webkit_download_get_destination(download);
+  if (error != nullptr || destination == nullptr) {
+    logLine(std::string("download failed: ") + (error != nullptr ? error : "no destination"));
+    reportDownload(app, nlohmann::json{{"ok", false}, {"error", error != nullptr ? error : "no destination"}}.dump(
+                            -1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return;
+  }
+  std::string path = destination;
+  if (startsWith(path, "file://")) {
+    if (gchar* local = g_filename_from_uri(destination, nullptr, nullptr)) {
+      path = local;
+      g_free(local);
+    }
+  }
+  logLine("download saved to " + path);
+  reportDownload(app, nlohmann::json{{"ok", true}, {"path", path}}.dump(-1, ' ', false,
+                                                                         nlohmann::json::error_handler_t::replace));
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), data);
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), data);
+  g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), data);
 }
 
 // ---- commands ---------------------------------------------------------------
@@ -414,6 +495,7 @@ WebKitWebContext* createWebContext(App& app) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  g_signal_connect(webContext, "download-started", G_CALLBACK(onDownloadStarted), &app);
   return webContext;
 }
 
@@ -492,6 +574,7 @@ int run(App& app) {
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &app);
   g_signal_connect(app.view, "notify::zoom-level", G_CALLBACK(onZoomChanged), nullptr);
   g_signal_connect(app.view, "load-changed", G_CALLBACK(onLoadChanged), &app);
+  g_signal_connect(app.view, "print", G_CALLBACK(onPrint), nullptr);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(app.window, std::string(ctx.windowLabel).c_str());
