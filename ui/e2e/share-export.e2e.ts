@@ -72,7 +72,10 @@ async function open(who: Diver | null, path: string, locale = 'en-US'): Promise<
       { token: who.token, user: who.user },
     );
   }
+  // This machine runs several builds at once; the PDF capture alone can take a while.
+  context.setDefaultTimeout(90_000);
   const page = await context.newPage();
+  page.on('console', (m) => m.type() === 'error' && console.log('page error:', m.text()));
   await page.goto(path);
   return { context, page };
 }
@@ -119,7 +122,7 @@ async function exportDialog(page: Page, tab: 'Print' | 'Export PDF' | 'Share' | 
 async function exportPdf(page: Page, diveName: string) {
   const dialog = await exportDialog(page, 'Export PDF');
   await dialog.getByLabel('Dive Name (optional)').fill(diveName);
-  const [download] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: 'Export PDF', exact: true }).click()]);
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 150_000 }), dialog.getByRole('button', { name: 'Export PDF', exact: true }).click()]);
   await dialog.waitFor({ state: 'detached' });
   const path = await download.path();
   return { name: download.suggestedFilename(), pdf: await PDFDocument.load(readFileSync(path)) };
@@ -219,10 +222,14 @@ describe('sharing', () => {
       await dialog.getByTestId('share-qr-code').waitFor();
       return decodeQr(page);
     })();
+    // Generating copies the link at once and fills the Share tab with the same link.
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
     await dialog.getByRole('tab', { name: 'Share' }).click();
     const link = await dialog.getByLabel('Share link').inputValue();
     expect(link).toMatch(new RegExp(`^${service.origin}/shared/[A-Za-z0-9_-]{40,}$`));
-    expect(decoded).toBe(link);
+    expect([decoded, copied]).toEqual([link, link]);
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+    await dialog.getByRole('button', { name: 'Copy Link' }).click();
     await dialog.getByText('Link copied!').waitFor();
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(link);
 
@@ -253,7 +260,7 @@ describe('sharing', () => {
     await notice.getByRole('button', { name: 'Got it' }).click();
     expect(new URL(other.page.url()).pathname).toBe('/dive-planner');
     expect(new URL(other.page.url()).search).toBe('');
-    expect(await other.page.getByLabel('Maximum Depth').inputValue()).toBe('40');
+    expect(await other.page.getByRole('textbox', { name: 'Maximum Depth' }).inputValue()).toBe('40');
     await other.page.getByText('Total Runtime: 77 min').waitFor();
     await other.context.close();
   });

@@ -1,13 +1,15 @@
-import { useState } from 'react';
+import { lazy, Suspense, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Save, Share2 } from 'lucide-react';
 import { useMeasurement } from '../state/measurement-context';
 import type { DivePlanner } from './use-dive-planner';
 import { LoadPlanMenu } from './load-plan-menu';
 import { SavePlanDialog } from './save-plan-dialog';
-import { ShareExportDialog } from './export/share-export-dialog';
 import { PrintView } from './export/print-view';
 import { useShareExport } from './export/use-share-export';
+
+// The dialog (with the QR encoder) is loaded when it is first opened.
+const ShareExportDialog = lazy(() => import('./export/share-export-dialog').then((m) => ({ default: m.ShareExportDialog })));
 
 /** Load Plan, Save Plan and Share / Export; the last two only for a valid result. */
 export function PlanActions({ planner }: { planner: DivePlanner }) {
@@ -32,7 +34,11 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
         </button>
       )}
       <SavePlanDialog open={saving} doc={doc} result={result} token={token} onSaved={planner.markSaved} onClose={() => setSaving(false)} />
-      <ShareExportDialog s={shareExport} circuit={doc.circuitType} bailoutEnabled={doc.bailoutConfig.enabled} />
+      {shareExport.open && (
+        <Suspense fallback={null}>
+          <ShareExportDialog s={shareExport} circuit={doc.circuitType} bailoutEnabled={doc.bailoutConfig.enabled} />
+        </Suspense>
+      )}
       {savable && result && input && (
         <PrintView doc={doc} result={result} input={input} planName={shareExport.planName} sections={shareExport.sections} units={units} now={new Date()} />
       )}
