@@ -119,8 +119,16 @@ set -euo pipefail
 halvora=$1; out=$2; service_url=$3
 "$halvora" --service "$service_url" > "$out/stdout.log" 2> "$out/stderr.log" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 1200); do
+# The print dialog runs a loop of its own that does not end on SIGTERM; the
+# window gets a moment to close, then it is killed.
+stop() {
+  kill $pid 2>/dev/null || return 0
+  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -9 $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+}
+trap stop EXIT
+for _ in $(seq 1 3000); do
   if grep -q '^smoke: script=' "$out/stdout.log" 2>/dev/null; then
     # Print opens the system print dialog: a window of its own titled "Print".
     for _ in $(seq 1 100); do

@@ -131,7 +131,7 @@ function ShareTabContent({ s }: { s: ShareExport }) {
           </p>
         )}
       </div>
-      <button type="button" className="btn-outline w-full" disabled={!s.canSystemShare} onClick={s.systemShare}>
+      <button type="button" className="btn-outline w-full disabled:cursor-not-allowed disabled:opacity-50" disabled={!s.canSystemShare} onClick={s.systemShare}>
         <Share2 className="size-4" aria-hidden />
         {t('divePlanner.shareVia')}
       </button>
