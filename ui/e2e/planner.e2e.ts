@@ -228,9 +228,9 @@ describe('presets and shared plans', () => {
     expect(shared.status).toBe(201);
     const { context, page } = await openPlanner(`/dive-planner?loadSharedPlan=${shared.body.share_token}`);
     const dialog = page.getByRole('dialog', { name: 'Shared Plan Loaded' });
-    await dialog.getByText('Club dive').waitFor();
-    await dialog.getByText('Shared by Test Diver').waitFor();
-    await dialog.getByRole('button', { name: 'Close' }).last().click();
+    await dialog.getByText('This plan was shared by Test Diver.').waitFor();
+    await dialog.getByText('Any changes you make will not affect the original shared plan. Save the plan to keep your own copy.').waitFor();
+    await dialog.getByRole('button', { name: 'Got it' }).click();
     expect(await main(page).getByLabel('Maximum Depth').inputValue()).toBe('25');
     await page.getByRole('article', { name: 'Bottom EAN 28' }).waitFor();
     expect(new URL(page.url()).search).toBe('');

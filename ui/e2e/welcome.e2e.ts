@@ -127,10 +127,11 @@ describe('paths', () => {
     },
   );
 
-  it('a shared plan opens without a session', async () => {
+  it('a shared plan opens without a session (and says so when the service does not know it)', async () => {
     const { context, page } = await newPage(browser);
     await page.goto('/shared/abc123');
-    await page.getByRole('heading', { name: 'Shared Dive Plan' }).waitFor();
+    await page.getByRole('heading', { name: 'Shared plan not found' }).waitFor();
+    expect(await page.getByRole('link', { name: 'Back' }).getAttribute('href')).toBe('/');
     const errors = (page as unknown as { errors: string[] }).errors;
     expect(errors).toEqual([]);
     await context.close();
