@@ -96,7 +96,7 @@ export HALVORA_SMOKE_SCRIPT="
   fill(volume, '15');
   volume.blur();
   button('Add', dialog).click();
-  await until(() => document.querySelector('[aria-label=\"Decompression stops\"]'), 'schedule');
+  await until(() => [...document.querySelectorAll('#root td')].some((td) => td.textContent.trim().startsWith('Stop @')), 'run-time table');
   const share = await until(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Share / Export' && !b.disabled), 'share button');
   share.click();
   const exportDialog = await until(() => document.querySelector('[role=dialog]'), 'export dialog');
