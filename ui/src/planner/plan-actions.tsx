@@ -40,7 +40,7 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
         </Suspense>
       )}
       {savable && result && input && (
-        <PrintView doc={doc} result={result} input={input} planName={shareExport.planName} sections={shareExport.sections} units={units} now={new Date()} />
+        <PrintView doc={doc} result={result} input={input} planName={shareExport.planName} sections={shareExport.sections} units={units} />
       )}
     </div>
   );

@@ -2,7 +2,7 @@
 // chosen sections and a footer. Hidden on screen; printing shows only this,
 // and the PDF export captures it.
 import { createPortal } from 'react-dom';
-import type { ReactNode } from 'react';
+import { memo, useMemo, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import { CheckCircle2, XCircle } from 'lucide-react';
@@ -26,8 +26,6 @@ export interface PrintViewProps {
   planName: string;
   sections: PrintSections;
   units: Units;
-  /** When the view was drawn (the header and footer show it). */
-  now: Date;
 }
 
 const dateText = (now: Date) => now.toLocaleDateString(undefined, { year: 'numeric', month: '2-digit', day: '2-digit' });
@@ -395,8 +393,10 @@ function Bailout({ result, units }: { result: DivePlanResult; units: Units }) {
 }
 
 /** The print view's content; `PrintView` attaches it to the end of the page body. */
-export function PrintContent({ doc, result, input, planName, sections, units, now }: PrintViewProps) {
+export function PrintContent({ doc, result, input, planName, sections, units }: PrintViewProps) {
   const { t } = useTranslation();
+  // The header and footer show when this result was drawn.
+  const now = useMemo(() => new Date(), [result]);
   const open = doc.circuitType === 'open';
   const title = planName.trim() || doc.loadedPlanName || null;
   const totals = tableTotals(tableRows(result));
@@ -426,6 +426,21 @@ export function PrintContent({ doc, result, input, planName, sections, units, no
   );
 }
 
-export function PrintView(props: PrintViewProps) {
-  return createPortal(<PrintContent {...props} />, document.body);
-}
+/**
+ * Drawn again only for a new result or another choice of name, sections or
+ * units: every edit of the plan brings a new result within moments, so typing
+ * does not redraw the hidden chart on each key.
+ */
+export const PrintView = memo(
+  function PrintView(props: PrintViewProps) {
+    return createPortal(<PrintContent {...props} />, document.body);
+  },
+  (a, b) =>
+    a.result === b.result &&
+    a.input === b.input &&
+    a.planName === b.planName &&
+    a.sections === b.sections &&
+    a.units.depthUnit === b.units.depthUnit &&
+    a.units.system === b.units.system &&
+    a.doc.loadedPlanName === b.doc.loadedPlanName,
+);
