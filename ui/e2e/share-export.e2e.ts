@@ -261,7 +261,7 @@ describe('sharing', () => {
     expect(new URL(other.page.url()).pathname).toBe('/dive-planner');
     expect(new URL(other.page.url()).search).toBe('');
     expect(await other.page.getByRole('textbox', { name: 'Maximum Depth' }).inputValue()).toBe('40');
-    await expect.poll(() => other.page.locator('#root').getByRole('group', { name: 'Total Runtime' }).textContent()).toContain('77 min');
+    await expect.poll(() => other.page.getByRole('region', { name: 'Plan Summary' }).getByRole('group', { name: 'Total Runtime' }).textContent()).toContain('77 min');
     await other.context.close();
   });
 
