@@ -4,7 +4,7 @@
 // views are also saved there.
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, Locator, Page } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { api, codeFromMail, createAccount, startService, type Service } from './service-harness';
 import { newAccount, openSignedIn } from './signed-in';
@@ -51,6 +51,14 @@ async function newAccountAt(email: string): Promise<string> {
 
 const storedUser = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('authUser') ?? 'null') as Record<string, unknown>);
 const card = (page: Page, title: string) => page.getByRole('region', { name: title });
+/** Six digits, each filled into its own box and read back, so none lands in the wrong one on a busy machine. */
+async function enterCode(area: Locator, code: string) {
+  for (const [i, digit] of [...code].entries()) {
+    const box = area.getByLabel(`Digit ${i + 1}`, { exact: true });
+    await box.fill(digit);
+    await expect.poll(() => box.inputValue()).toBe(digit);
+  }
+}
 const toast = (page: Page, text: string) => page.getByText(text, { exact: true }).first().waitFor();
 
 /** A picture drawn by the browser itself, as PNG bytes. */
@@ -180,13 +188,11 @@ describe('account settings', () => {
     expect(await confirm.isDisabled()).toBe(true);
 
     const wrong = code === '000000' ? '111111' : '000000';
-    await email.getByLabel('Digit 1').click();
-    await page.keyboard.type(wrong);
+    await enterCode(email, wrong);
     await confirm.click();
     await email.getByText('Invalid or expired verification code').waitFor();
 
-    await email.getByLabel('Digit 1').click();
-    await page.keyboard.type(code);
+    await enterCode(email, code);
     await confirm.click();
     await toast(page, 'Email updated successfully');
     await email.getByLabel('Current Email').waitFor();
