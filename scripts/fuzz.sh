@@ -6,7 +6,12 @@
 # the corpus once fixed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${HALVORA_FUZZ_SECONDS:-30}
+bash scripts/setup.sh
+# libFuzzer comes with Debian's clang and its run-time libraries.
+if ! dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1; then
+  apt-get update -qq && apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
+fi
+seconds=${HALVORA_FUZZ_SECONDS:-60}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
