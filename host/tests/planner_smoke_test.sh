@@ -92,7 +92,7 @@ export HALVORA_SMOKE_SCRIPT="
   fill(volume, '15');
   volume.blur();
   button('Add', dialog).click();
-  const stopCells = () => [...document.querySelectorAll('tr')].map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent.trim())).filter((cells) => (cells[0] || '').startsWith('Stop @'));
+  const stopCells = () => [...document.querySelectorAll('tr')].filter((tr) => !tr.closest('#dive-plan-print')).map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent.trim())).filter((cells) => (cells[0] || '').startsWith('Stop @'));
   await until(() => stopCells().length > 0, 'run-time table');
   const tile = await until(() => document.querySelector('[role=group][aria-label=\"Total Runtime\"]'), 'summary');
   const runtime = await until(() => /\\d+ min/.exec(tile.textContent)?.[0], 'run time');
