@@ -86,7 +86,7 @@ const main = (page: Page) => page.getByRole('region', { name: 'Dive Planner' });
 // ---- Plans made as the planner makes them, stored as the service keeps them ----------
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
-const spec = (type: TankSpec['type'], o2: number, he = 0, volume = 11.1, tankCount = 1): TankSpec => ({
+const tankOf = (type: TankSpec['type'], o2: number, he = 0, volume = 11.1, tankCount = 1): TankSpec => ({
   type,
   o2,
   he,
@@ -105,20 +105,20 @@ function resultOf(doc: PlanDocument): DivePlanResult {
 }
 
 function openCircuit(): PlanDocument {
-  const doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '45'), '25'), spec('bottom', 21, 35, 12, 2), words);
-  return addDecoGas(doc, spec('deco', 50), words);
+  const doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '45'), '25'), tankOf('bottom', 21, 35, 12, 2), words);
+  return addDecoGas(doc, tankOf('deco', 50), words);
 }
 
 function multiLevel(): PlanDocument {
-  let doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '40'), '20'), spec('bottom', 21, 0, 12, 2), words);
-  doc = toggleMultiLevel(addDecoGas(doc, spec('deco', 50), words));
+  let doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '40'), '20'), tankOf('bottom', 21, 0, 12, 2), words);
+  doc = toggleMultiLevel(addDecoGas(doc, tankOf('deco', 50), words));
   return addLevel(doc, { depth: 21, duration: 5, gasId: doc.tanks.find((t) => t.gas.isDecoGas)?.gas.id });
 }
 
 function rebreather(): PlanDocument {
   let doc = setDiluent({ ...setBottomTimeText(setDepthText(newDocument(false), '60'), '30'), circuitType: 'closed' }, 18, 45);
   doc = setBailout(doc, { enabled: true, stressFactor: 2.5 });
-  return addBailoutTank(addBailoutTank(doc, spec('bottom', 18, 45, 11.1)), spec('deco', 50, 0, 7));
+  return addBailoutTank(addBailoutTank(doc, tankOf('bottom', 18, 45, 11.1)), tankOf('deco', 50, 0, 7));
 }
 
 async function store(who: Diver, doc: PlanDocument, name: string, folderId: number | null = null) {
@@ -187,7 +187,7 @@ describe('save, list and load give back the same plan', () => {
   it('a repetitive dive keeps its earlier dive and plans with its residual loading', async () => {
     const first = openCircuit();
     const firstId = await store(diver, first, 'Morning 45');
-    let second = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '30'), '30'), spec('bottom', 32, 0, 12, 2), words);
+    let second = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '30'), '30'), tankOf('bottom', 32, 0, 12, 2), words);
     second = setPreviousDive(second, { enabled: true, plan: { id: firstId, name: 'Morning 45' }, tissues: resultOf(first).finalTissueState ?? null, surfaceIntervalMinutes: 90 });
     const id = await store(diver, second, 'Afternoon 30');
     const before = await stored(id);

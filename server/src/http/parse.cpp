@@ -192,17 +192,17 @@ RangeChoice choose_range(std::string_view header, std::uint64_t size) {
   constexpr std::size_t kMaxRanges = 16;
   header = trim(header);
   if (header.empty() || header.substr(0, 6) != "bytes=") return {};
-  auto specs = split(header.substr(6), ',', kMaxRanges);
-  if (!specs) return {};
+  auto ranges = split(header.substr(6), ',', kMaxRanges);
+  if (!ranges) return {};
   struct Span {
     std::uint64_t first, last;
   };
   std::vector<Span> spans;
-  for (auto spec : *specs) {
-    spec = trim(spec);
-    const auto dash = spec.find('-');
+  for (auto range : *ranges) {
+    range = trim(range);
+    const auto dash = range.find('-');
     if (dash == std::string_view::npos) return {};
-    const std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    const std::string_view a = range.substr(0, dash), b = range.substr(dash + 1);
     if (a.empty()) {  // suffix: the last b bytes
       auto n = number(b);
       if (!n) return {};
