@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
       db->migrate();
       halvora::service::Mailer mailer({});
       halvora::service::Service svc(*db, mailer, {});
-      if (!svc.grant_admin(o.positional[2])) {
+      if (!svc.admin.grant_admin(o.positional[2])) {
         std::cerr << "halvora-server: no account with the e-mail " << o.positional[2] << "\n";
         return 1;
       }
@@ -204,19 +204,15 @@ int main(int argc, char** argv) {
     http.page_policy = halvora::http::page_policy(origin_of(o.public_url));
 
     halvora::service::ServiceConfig config;
-    std::unique_ptr<halvora::service::Service> svc;
-    bool ok = false;
-    // The public URL defaults to the bound address, known only after binding.
-    halvora::service::Service* live = nullptr;
     config.public_url = o.public_url;
     config.limits = o.limits;
     config.password_hashes = o.password_hashes;
-    svc = std::make_unique<halvora::service::Service>(*db, mailer, config);
-    live = svc.get();
-    ok = halvora::http::serve(*live, http, [&](int port) {
+    halvora::service::Service svc(*db, mailer, config);
+    const bool ok = halvora::http::serve(svc, http, [&](int port) {
+      // The public URL defaults to the bound address, known only after binding.
       if (o.public_url.empty()) {
         std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
-        live->set_public_url("http://" + host + ":" + std::to_string(port));
+        svc.context.config.public_url = "http://" + host + ":" + std::to_string(port);
       }
       std::cout << "Halvora service listening on http://" << o.host << ":" << port << std::endl;
     });

@@ -26,6 +26,9 @@ private:
   std::string detail_;
 };
 
+// 404 "<what>_not_found".
+[[noreturn]] inline void not_found(const char* what) { throw ApiError(404, std::string(what) + "_not_found"); }
+
 std::int64_t now_seconds();
 std::string iso8601(std::int64_t epoch_seconds);
 

@@ -1,0 +1,86 @@
+// What every area of the service shares: the store, the mailer, the
+// settings, the bounds on costly work, and the answers and rules that
+// more than one area gives.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "service/common.hpp"
+#include "service/gate.hpp"
+#include "service/mail.hpp"
+#include "store/store.hpp"
+
+namespace halvora::service {
+
+struct Limit {
+  std::int64_t max;
+  std::int64_t window_seconds;
+};
+
+// Brute-force limits; all counters live in the database, so several
+// processes on one database share them. Counters are keyed on a hash of
+// the address, never on the text the caller sent.
+struct RateLimits {
+  Limit login_per_email{10, 900};
+  Limit login_per_ip{100, 900};
+  Limit signup_per_ip{10, 3600};
+  Limit code_check_per_email{10, 900};
+  Limit code_check_per_ip{50, 900};
+  Limit resend_per_email{5, 3600};
+  Limit resend_per_ip{20, 3600};
+  Limit avatar_per_user{20, 3600};
+};
+
+struct ServiceConfig {
+  std::string public_url;  // base of avatar links, e.g. http://127.0.0.1:8470
+  RateLimits limits;
+  int password_hashes = 4;  // computed at once (64 MiB each)
+  std::int64_t session_seconds = 24 * 3600;             // remember_me false
+  std::int64_t remembered_session_seconds = 30 * 86400;  // remember_me true
+};
+
+// The signed-in caller of a request.
+struct Caller {
+  store::User user;
+  bool remember = true;
+  std::string token_hash;
+};
+
+class Context {
+public:
+  Context(store::Database& db, Mailer& mailer, ServiceConfig config);
+
+  // Counts one hit on `bucket`; answers 429 with Retry-After beyond `l`.
+  void limit(const std::string& bucket, Limit l);
+  // The user as every answer shows it.
+  Json user_json(const store::User& u) const;
+
+  store::Database& db;
+  Mailer& mailer;
+  ServiceConfig config;
+  Gate hashes;    // password hashing and checking
+  Gate pictures;  // picture decoding
+};
+
+// One-time codes sent by e-mail; only the newest of a purpose is valid.
+inline constexpr const char* kVerifyCode = "verify";
+inline constexpr const char* kResetCode = "reset";
+inline constexpr const char* kEmailChangeCode = "email_change";
+
+// Stores a fresh code for `u` and mails it to `to`.
+void issue_code(Context& ctx, const store::User& u, const char* purpose, MailKind kind, const std::string& to,
+                const std::optional<std::string>& new_email);
+// Spends one try of the newest code of `purpose`; answers 400
+// "invalid_verification_token" or "link_expired" unless it matched.
+store::Code check_code(Context& ctx, const store::User& u, const char* purpose, const std::string& code);
+
+// The rules of an account's own fields, as sign-up, settings and
+// administration apply them.
+// The address, trimmed and lower case; 422 "invalid_<field>" when malformed.
+std::string clean_email(const std::string& raw, const char* field = "email");
+// 422 "invalid_password", 400 "password_too_weak" or "password_too_long".
+void check_password(const std::string& password);
+bool known_language(const std::string& language);
+
+}  // namespace halvora::service

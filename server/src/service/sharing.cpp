@@ -1,0 +1,35 @@
+#include "service/sharing.hpp"
+
+#include "service/validate.hpp"
+
+namespace halvora::service {
+
+using store::Connection;
+namespace q = store::q;
+
+Json Sharing::share_plan(const Caller& caller, const Json& body) {
+  Json clean = clean_stored_plan(body, PlanVariant::shared);
+  const std::string token = random_token(32);
+  const std::int64_t now = now_seconds();
+  ctx_.db.transaction(true, [&](Connection& c) {
+    q::insert_share(c, sha256_hex(token), caller.user.id, caller.user.name, clean.dump(), now);
+  });
+  Json answer{{"share_token", token}, {"created_at", iso8601(now)}};
+  // The link others open: the public address, where the interface is served.
+  std::string base = ctx_.config.public_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (!base.empty()) answer["share_url"] = base + "/shared/" + token;
+  return answer;
+}
+
+Json Sharing::shared_plan(const std::string& token) {
+  if (token.empty() || token.size() > 100) not_found("shared_plan");
+  auto row = ctx_.db.run([&](Connection& c) { return q::share(c, sha256_hex(token)); });
+  if (!row) not_found("shared_plan");
+  Json out = Json::parse(row->body);
+  out["shared_by_name"] = row->shared_by_name;
+  out["created_at"] = iso8601(row->created_at);
+  return out;
+}
+
+}  // namespace halvora::service
