@@ -1,5 +1,6 @@
 #include "halvora/gas_tools_api.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -15,23 +16,41 @@ using Error = ArgumentError;
 
 Error readEnvironment(const Json& a, Environment& out) { return optionalRecord(a, "environment", out); }
 
+// A text argument that names one of two units; `first` when absent.
+Error readUnitName(const Json& a, const char* key, const char* first, const char* second, std::string& out) {
+  out = first;
+  if (auto error = readField(a, "", key, out)) return error;
+  if (out != first && out != second) {
+    return JsonError{std::string(key) + " must be \"" + first + "\" or \"" + second + "\"", key};
+  }
+  return std::nullopt;
+}
+
 Error readDepthUnit(const Json& a, DepthUnit& out) {
-  std::string unit = "meters";
-  if (auto error = readField(a, "", "depthUnit", unit)) return error;
-  if (unit != "meters" && unit != "feet") return JsonError{"depthUnit must be \"meters\" or \"feet\"", "depthUnit"};
+  std::string unit;
+  if (auto error = readUnitName(a, "depthUnit", "meters", "feet", unit)) return error;
   out = unit == "feet" ? DepthUnit::feet : DepthUnit::meters;
   return std::nullopt;
 }
 
-Error readPressureUnit(const Json& a, std::string& out) {
-  out = "bar";
-  if (auto error = readField(a, "", "pressureUnit", out)) return error;
-  if (out != "bar" && out != "psi") return JsonError{"pressureUnit must be \"bar\" or \"psi\"", "pressureUnit"};
-  return std::nullopt;
-}
+Error readPressureUnit(const Json& a, std::string& out) { return readUnitName(a, "pressureUnit", "bar", "psi", out); }
 
 Json toJson(const DepthFigures& v) {
   return {{"isValid", v.isValid}, {"metres", numberToJson(v.metres)}, {"feet", numberToJson(v.feet)}};
+}
+
+// A blend's answer: each pressure step in bar, the same steps as shown in the
+// caller's unit under "shown", and whether the blend can be made.
+Json blendJson(std::initializer_list<std::pair<const char*, double>> steps, bool isValid, const std::string& error,
+               const std::string& unit) {
+  Json answer = {{"isValid", isValid}, {"error", error}};
+  Json shown = Json::object();
+  for (const auto& [name, bar] : steps) {
+    answer[name] = numberToJson(bar);
+    shown[name] = numberToJson(blendPressureInUnit(bar, unit));
+  }
+  answer["shown"] = std::move(shown);
+  return answer;
 }
 
 }  // namespace
@@ -117,18 +136,11 @@ ApiOutcome calculateNitroxBlend(const Json& a) {
   HALVORA_TRY(readPressureUnit(a, unit));
   const NitroxBlend b = halvora::calculateNitroxBlend(blendPressureToBar(current, unit), currentO2,
                                                       blendPressureToBar(target, unit), targetO2);
-  const auto shown = [&](double bar) { return numberToJson(blendPressureInUnit(bar, unit)); };
-  return ok({{"o2ToAdd", numberToJson(b.o2ToAdd)},
-             {"pressureAfterO2", numberToJson(b.pressureAfterO2)},
-             {"airToAdd", numberToJson(b.airToAdd)},
-             {"finalPressure", numberToJson(b.finalPressure)},
-             {"isValid", b.isValid},
-             {"error", b.error},
-             {"shown",
-              {{"o2ToAdd", shown(b.o2ToAdd)},
-               {"pressureAfterO2", shown(b.pressureAfterO2)},
-               {"airToAdd", shown(b.airToAdd)},
-               {"finalPressure", shown(b.finalPressure)}}}});
+  return ok(blendJson({{"o2ToAdd", b.o2ToAdd},
+                        {"pressureAfterO2", b.pressureAfterO2},
+                        {"airToAdd", b.airToAdd},
+                        {"finalPressure", b.finalPressure}},
+                       b.isValid, b.error, unit));
 }
 
 ApiOutcome calculateTrimixBlend(const Json& a) {
@@ -143,23 +155,13 @@ ApiOutcome calculateTrimixBlend(const Json& a) {
   HALVORA_TRY(readPressureUnit(a, unit));
   const TrimixBlend b = halvora::calculateTrimixBlend(blendPressureToBar(current, unit), currentO2, currentHe,
                                                       blendPressureToBar(target, unit), targetO2, targetHe);
-  const auto shown = [&](double bar) { return numberToJson(blendPressureInUnit(bar, unit)); };
-  return ok({{"o2ToAdd", numberToJson(b.o2ToAdd)},
-             {"pressureAfterO2", numberToJson(b.pressureAfterO2)},
-             {"heToAdd", numberToJson(b.heToAdd)},
-             {"pressureAfterHe", numberToJson(b.pressureAfterHe)},
-             {"airToAdd", numberToJson(b.airToAdd)},
-             {"finalPressure", numberToJson(b.finalPressure)},
-             {"isValid", b.isValid},
-             {"error", b.error},
-             {"shown",
-              {{"o2ToAdd", shown(b.o2ToAdd)},
-               {"pressureAfterO2", shown(b.pressureAfterO2)},
-               {"heToAdd", shown(b.heToAdd)},
-               {"pressureAfterHe", shown(b.pressureAfterHe)},
-               {"airToAdd", shown(b.airToAdd)},
-               {"finalPressure", shown(b.finalPressure)}}}});
+  return ok(blendJson({{"o2ToAdd", b.o2ToAdd},
+                        {"pressureAfterO2", b.pressureAfterO2},
+                        {"heToAdd", b.heToAdd},
+                        {"pressureAfterHe", b.pressureAfterHe},
+                        {"airToAdd", b.airToAdd},
+                        {"finalPressure", b.finalPressure}},
+                       b.isValid, b.error, unit));
 }
-
 
 }  // namespace halvora::api
