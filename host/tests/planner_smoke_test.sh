@@ -5,6 +5,7 @@
 # dive on a twin set of air, and the schedule the window computes with the
 # engine it embeds: stops from 18 m to 3 m and 77 minutes, read off the
 # run-time table and the summary; then the MOD calculator's figures for EAN 32.
+# On the way it checks that the window's pages carry their content policy.
 #   planner_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server>
 set -euo pipefail
 halvora=$1
@@ -75,6 +76,12 @@ export HALVORA_SMOKE_SCRIPT="
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
+  // The page's content policy comes with the page: a connection to an origin
+  // that is neither the interface nor the service is refused before it leaves.
+  const refused = [];
+  document.addEventListener('securitypolicyviolation', (event) => refused.push(event.effectiveDirective));
+  await fetch('http://127.0.0.1:9/').catch(() => {});
+  const policy = (await until(() => refused.length > 0 || null, 'content policy report')) && refused[0];
   (await until(() => button('I Understand and Accept'), 'safety notice')).click();
   (await until(() => button('Login'), 'login button')).click();
   fill(await until(() => document.querySelector('[role=dialog] input[type=email]'), 'e-mail field'), '$email');
@@ -96,7 +103,7 @@ export HALVORA_SMOKE_SCRIPT="
   await until(() => stopCells().length > 0, 'run-time table');
   const tile = await until(() => document.querySelector('[role=group][aria-label=\"Total Runtime\"]'), 'summary');
   const runtime = await until(() => /\\d+ min/.exec(tile.textContent)?.[0], 'run time');
-  const planned = { path: location.pathname, stops: stopCells().map((cells) => cells[1]), runtime };
+  const planned = { policy, path: location.pathname, stops: stopCells().map((cells) => cells[1]), runtime };
   // A calculator computes in the window too: MOD of EAN 32 at 1.4 bar, in metres and feet.
   [...nav.querySelectorAll('a')].find((a) => a.textContent.trim() === 'MOD / EAD / END').click();
   const region = (title) => [...document.querySelectorAll('section[aria-labelledby]')].find((s) => document.getElementById(s.getAttribute('aria-labelledby'))?.textContent.trim() === title);
@@ -133,6 +140,6 @@ fail() {
 }
 [ $status -eq 0 ] || fail "the window did not finish the plan"
 actual=$(grep '^smoke: script=' "$tmp/stdout.log")
-expected='smoke: script={"path":"/dive-planner","stops":["18 m","15 m","12 m","9 m","6 m","3 m"],"runtime":"77 min","mod":["33.8","110.7"]}'
+expected='smoke: script={"policy":"connect-src","path":"/dive-planner","stops":["18 m","15 m","12 m","9 m","6 m","3 m"],"runtime":"77 min","mod":["33.8","110.7"]}'
 [ "$actual" = "$expected" ] || fail "$actual"
 echo "planned: $actual"

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content_policy.hpp"
 #include "../core/bridge.hpp"
 #include "../core/downloads.hpp"
 #include "../core/messages.hpp"
@@ -102,6 +103,17 @@ void finishWithError(WebKitURISchemeRequest* request, GIOErrorEnum code, const s
   g_error_free(error);
 }
 
+// The interface's content policy with the service's origin filled in.
+std::string pagePolicy(std::string_view serviceUrl) {
+  const auto scheme = serviceUrl.find("://");
+  const std::string origin(scheme == std::string_view::npos ? std::string_view{}
+                                                            : serviceUrl.substr(0, serviceUrl.find('/', scheme + 3)));
+  std::string policy = pagePolicyTemplate();
+  const std::string mark = origin.empty() ? " {{service}}" : "{{service}}";
+  for (auto at = policy.find(mark); at != std::string::npos; at = policy.find(mark)) policy.replace(at, mark.size(), origin);
+  return policy;
+}
+
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<App*>(data);
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
@@ -130,6 +142,8 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   // the response's content type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", response.mimeType.c_str());
+  if (response.mimeType.rfind("text/html", 0) == 0)
+    soup_message_headers_append(headers, "Content-Security-Policy", pagePolicy(app->context->serviceUrl).c_str());
   webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, answer);
   g_object_unref(answer);
