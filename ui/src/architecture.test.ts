@@ -1,6 +1,7 @@
 // Import rules of the interface: the engine's WebAssembly module is reached
-// only through the facade, and dependencies flow from shared code to views to
-// the application frame, never back.
+// only through the facade, and dependencies flow one way: the application
+// frame → the shell → views → service and state → lib, engine and shared
+// components, never back, and views never import each other.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative, resolve, dirname } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -36,6 +37,41 @@ describe('import rules', () => {
     { layer: 'components', mayUse: ['components', 'lib', 'state', 'i18n'] },
   ])('$layer depends only on $mayUse', ({ layer, mayUse }) => {
     const offenders = imports.filter(([from, to]) => area(from) === layer && !mayUse.includes(area(to)));
+    expect(offenders).toEqual([]);
+  });
+
+  // Every folder of src and what it may import besides itself. A new folder
+  // fails 'every folder has a layer' until it is placed here.
+  const views = ['account', 'admin', 'planner', 'tools'];
+  const shared = ['service', 'state', 'i18n', 'components', 'lib', 'engine'];
+  const layers: Record<string, string[]> = {
+    app: ['shell', ...views, ...shared],
+    shell: [...views, ...shared],
+    ...Object.fromEntries(views.map((view) => [view, shared])),
+    components: ['state', 'i18n', 'lib'],
+    i18n: ['state', 'service', 'lib'],
+    state: ['service', 'lib'],
+    service: ['lib'],
+    lib: [],
+    engine: [],
+    // Helpers of the tests; nothing that ships imports them.
+    test: shared,
+  };
+
+  it('every folder has a layer', () => {
+    const folders = readdirSync(src).filter((name) => statSync(join(src, name)).isDirectory());
+    expect(folders.filter((folder) => !(folder in layers))).toEqual([]);
+  });
+
+  it.each(Object.entries(layers))('%s imports only from itself and %j', (layer, mayUse) => {
+    const offenders = imports.filter(
+      ([from, to]) => area(from) === layer && area(to) !== layer && !mayUse.includes(area(to)),
+    );
+    expect(offenders).toEqual([]);
+  });
+
+  it('nothing that ships imports the tests\' helpers', () => {
+    const offenders = imports.filter(([from, to]) => area(to) === 'test' && area(from) !== 'test');
     expect(offenders).toEqual([]);
   });
 

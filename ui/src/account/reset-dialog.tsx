@@ -4,7 +4,7 @@ import { notify } from '../components/notifications';
 import { forgotPassword, resetPassword } from '../service/auth';
 import { serviceErrorText } from '../service/errors';
 import { codeText, SixDigitCodeInput } from './code-input';
-import { ErrorBox, LinkButton, PasswordField, TextField } from './form-parts';
+import { ErrorBox, LinkButton, PasswordField, TextField } from '../components/form-parts';
 import { ResendCodeButton } from './resend-button';
 import { codeProblem } from './verify-email-view';
 

@@ -4,8 +4,8 @@ import { notify } from '../components/notifications';
 import { resendVerification } from '../service/auth';
 import { serviceErrorCode, serviceErrorText } from '../service/errors';
 import type { SessionAnswer } from '../service/types';
-import { ErrorBox, LinkButton, PasswordField, TextField } from './form-parts';
-import { useSession } from './session-context';
+import { ErrorBox, LinkButton, PasswordField, TextField } from '../components/form-parts';
+import { useSession } from '../state/session-context';
 import { VerifyEmailView } from './verify-email-view';
 
 export interface SignInProps {

@@ -1,29 +1,10 @@
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check } from 'lucide-react';
-import { notify } from '../components/notifications';
-import { signup } from '../service/auth';
-import { serviceErrorText } from '../service/errors';
-import { updateDiverProfile } from '../service/profile';
-import type { DiverProfileWire, SessionAnswer } from '../service/types';
-import { readEntry, STORE_KEYS } from '../state/local-store';
-import { AvatarPicker, type ChosenAvatar } from './avatar-picker';
-import { EMAIL_PATTERN, ErrorBox, LinkButton, PasswordField, TextField } from './form-parts';
+import { ErrorBox, LinkButton, PasswordField, TextField } from '../components/form-parts';
+import { AvatarPicker } from './avatar-picker';
 import { PlannerDefaultsStep } from './planner-defaults-step';
-import { customisedProfile, emptyDefaults, signupLanguage, type PlannerDefaultsForm } from './planner-defaults';
-import { useSession } from './session-context';
+import { useSignUp, type SignUpStep } from './use-sign-up';
 import { VerifyEmailView } from './verify-email-view';
-
-type Step = 1 | 2 | 3 | 4 | 5;
-type FieldName = 'name' | 'email' | 'password' | 'confirm';
-type ValidationKey =
-  | 'validation.username_required'
-  | 'validation.username_min_length'
-  | 'validation.email_required'
-  | 'validation.email_invalid'
-  | 'validation.password_required'
-  | 'validation.password_min_length'
-  | 'validation.passwords_no_match';
 
 export interface SignUpProps {
   onSuccess: () => void;
@@ -34,105 +15,17 @@ const STEP_LABELS = ['signup.step_username', 'signup.step_email', 'signup.step_p
 
 /** Four steps (about you, contact, security, planner defaults) and the e-mail code. */
 export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
-  const { t, i18n } = useTranslation();
-  const { loginWithToken } = useSession();
-  const [step, setStep] = useState<Step>(1);
-  const [avatar, setAvatar] = useState<ChosenAvatar | null>(null);
-  const [name, setName] = useState('');
-  const [email, setEmail] = useState('');
-  const [password, setPassword] = useState('');
-  const [confirm, setConfirm] = useState('');
-  const [defaults, setDefaults] = useState<PlannerDefaultsForm>(emptyDefaults);
-  const [fieldError, setFieldError] = useState<{ field: FieldName; text: string } | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [creating, setCreating] = useState(false);
-  // The customised settings kept when the account was created, sent after verification.
-  const [kept, setKept] = useState<DiverProfileWire>({});
+  const { t } = useTranslation();
+  const form = useSignUp(onSuccess);
+  const { step, creating, errorFor, goTo } = form;
 
-  const edit = <T,>(set: (value: T) => void) => (value: T) => {
-    set(value);
-    setFieldError(null);
-    setError(null);
-  };
-  const fail = (field: FieldName, key: ValidationKey) => {
-    setFieldError({ field, text: t(key) });
-    return false;
-  };
+  if (step === 5) return <VerifyEmailView email={form.email.trim()} onVerified={form.verified} />;
 
-  const stepIsValid = (current: Step): boolean => {
-    if (current === 1) {
-      if (!name.trim()) return fail('name', 'validation.username_required');
-      if (name.trim().length < 3) return fail('name', 'validation.username_min_length');
-    }
-    if (current === 2) {
-      if (!email.trim()) return fail('email', 'validation.email_required');
-      if (!EMAIL_PATTERN.test(email.trim())) return fail('email', 'validation.email_invalid');
-    }
-    if (current === 3) {
-      if (!password) return fail('password', 'validation.password_required');
-      if (password.length < 8) return fail('password', 'validation.password_min_length');
-      if (!confirm) return fail('confirm', 'validation.password_required');
-      if (confirm !== password) return fail('confirm', 'validation.passwords_no_match');
-    }
-    return true;
-  };
-  const next = () => {
-    setError(null);
-    if (step <= 3 && stepIsValid(step)) {
-      setFieldError(null);
-      setStep((step + 1) as Step);
-    }
-  };
-  const goTo = (target: Step) => {
-    setFieldError(null);
-    setError(null);
-    setStep(target);
-  };
-
-  const create = async (useDefaults: boolean) => {
-    setError(null);
-    setCreating(true);
-    const profile = useDefaults ? {} : customisedProfile(defaults);
-    try {
-      await signup({
-        email: email.trim(),
-        name: name.trim(),
-        password,
-        language: signupLanguage(readEntry(STORE_KEYS.uiLanguage), i18n.language),
-        avatar: avatar ? { file: avatar.file, fileName: avatar.file.name, crop: avatar.crop } : undefined,
-      });
-      setKept(profile);
-      setStep(5);
-    } catch (failure) {
-      setError(serviceErrorText(failure, t));
-    }
-    setCreating(false);
-  };
-
-  const verified = async (answer: SessionAnswer) => {
-    // The planner defaults are written before the session starts, so the
-    // measurement system loaded at sign-in already reads them.
-    if (Object.keys(kept).length > 0) {
-      try {
-        await updateDiverProfile(answer.token, kept);
-      } catch (failure) {
-        console.error('Failed to save the planner defaults:', failure);
-        notify.error(t('signup.defaults_save_failed'));
-      }
-    }
-    loginWithToken(answer.token, answer.user, answer.expires_at);
-    notify.success(t('verification.success'));
-    onSuccess();
-  };
-
-  if (step === 5) return <VerifyEmailView email={email.trim()} onVerified={verified} />;
-
-  const errorFor = (field: FieldName) => (fieldError?.field === field ? fieldError.text : null);
   return (
     <div className="space-y-6">
       <ol className="flex items-center gap-2" aria-label={t('common.signup')}>
         {STEP_LABELS.map((label, index) => {
-          const number = (index + 1) as Step;
+          const number = (index + 1) as SignUpStep;
           const done = number < step;
           const currentStep = number === step;
           return (
@@ -165,20 +58,20 @@ export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
         noValidate
         onSubmit={(event) => {
           event.preventDefault();
-          if (step <= 3) next();
+          if (step <= 3) form.next();
         }}
       >
         {step === 1 && (
           <>
             <StepHeading title={t('signup.choose_username')} line={t('signup.choose_username_desc')} />
-            <AvatarPicker value={avatar} onChange={edit(setAvatar)} />
+            <AvatarPicker value={form.avatar} onChange={form.setAvatar} />
             <TextField
               label={t('signup.username_label')}
               placeholder={t('signup.username_placeholder')}
               hint={t('signup.username_hint')}
               autoComplete="nickname"
-              value={name}
-              onChange={edit(setName)}
+              value={form.name}
+              onChange={form.setName}
               error={errorFor('name')}
               autoFocus
             />
@@ -192,8 +85,8 @@ export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
               type="email"
               autoComplete="email"
               placeholder={t('signup.email_placeholder')}
-              value={email}
-              onChange={edit(setEmail)}
+              value={form.email}
+              onChange={form.setEmail}
               error={errorFor('email')}
               autoFocus
             />
@@ -206,8 +99,8 @@ export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
               label={t('signup.password_label')}
               autoComplete="new-password"
               placeholder={t('signup.password_placeholder')}
-              value={password}
-              onChange={edit(setPassword)}
+              value={form.password}
+              onChange={form.setPassword}
               error={errorFor('password')}
               onEnter={() => document.getElementById('signup-confirm')?.focus()}
               autoFocus
@@ -217,8 +110,8 @@ export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
               label={t('signup.confirm_password_label')}
               autoComplete="new-password"
               placeholder={t('signup.confirm_password_placeholder')}
-              value={confirm}
-              onChange={edit(setConfirm)}
+              value={form.confirm}
+              onChange={form.setConfirm}
               error={errorFor('confirm')}
             />
           </>
@@ -226,21 +119,21 @@ export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
         {step === 4 && (
           <>
             <StepHeading title={t('signup.diver_profile_title')} line={t('signup.diver_profile_desc')} />
-            <button type="button" className="btn-outline w-full" disabled={creating} onClick={() => void create(true)}>
+            <button type="button" className="btn-outline w-full" disabled={creating} onClick={() => void form.create(true)}>
               {creating ? t('signup.creating_account') : t('signup.use_defaults')}
             </button>
             <p className="text-center text-xs text-slate-500 dark:text-slate-400">{t('signup.defaults_note')}</p>
             <p className="text-sm font-medium text-slate-700 dark:text-slate-200">{t('signup.or_customize')}</p>
-            <PlannerDefaultsStep value={defaults} onChange={edit(setDefaults)} />
+            <PlannerDefaultsStep value={form.defaults} onChange={form.setDefaults} />
           </>
         )}
 
-        {!fieldError && <ErrorBox text={error} />}
+        <ErrorBox text={form.formError} />
 
         {step <= 3 ? (
           <div className="flex gap-3">
             {step >= 2 && (
-              <button type="button" className="btn-secondary flex-1" onClick={() => goTo((step - 1) as Step)}>
+              <button type="button" className="btn-secondary flex-1" onClick={() => goTo((step - 1) as SignUpStep)}>
                 {t('common.back')}
               </button>
             )}
@@ -253,7 +146,7 @@ export function SignUpForm({ onSuccess, onSignIn }: SignUpProps) {
             <button type="button" className="btn-secondary flex-1" disabled={creating} onClick={() => goTo(3)}>
               {t('common.back')}
             </button>
-            <button type="button" className="btn-primary flex-1" disabled={creating} onClick={() => void create(false)}>
+            <button type="button" className="btn-primary flex-1" disabled={creating} onClick={() => void form.create(false)}>
               {creating ? t('signup.creating_account') : t('signup.create_account')}
             </button>
           </div>

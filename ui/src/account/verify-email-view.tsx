@@ -6,7 +6,7 @@ import { resendVerification, verifyEmail } from '../service/auth';
 import { serviceErrorText } from '../service/errors';
 import type { SessionAnswer } from '../service/types';
 import { codeText, SixDigitCodeInput } from './code-input';
-import { ErrorBox } from './form-parts';
+import { ErrorBox } from '../components/form-parts';
 import { ResendCodeButton } from './resend-button';
 
 /** Empty → required; anything but six digits → invalid; otherwise null. */

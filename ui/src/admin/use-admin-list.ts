@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import type { AdminPage } from './types';
 
 /** Time between the last keystroke in a search field and the search. */

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { i18n } from '../i18n';
 import { ThemeProvider } from '../state/theme-context';
-import { SessionProvider } from '../account/session-context';
+import { SessionProvider } from '../state/session-context';
 import { MeasurementProvider } from '../state/measurement-context';
 import { Notifications } from '../components/notifications';
 

@@ -4,7 +4,7 @@ import { Check, Globe } from 'lucide-react';
 import { changeLanguage } from './index';
 import { SWITCHER_LANGUAGES, type LanguageCode } from './languages';
 import { Flag } from './flag';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { updateLanguage } from '../service/profile';
 import { useDismiss } from '../lib/use-dismiss';
 

@@ -7,7 +7,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { I18nextProvider } from 'react-i18next';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { i18n, initI18n } from '../i18n';
-import { SessionContext } from '../account/session-context';
+import { SessionContext } from '../state/session-context';
 import { MeasurementProvider } from '../state/measurement-context';
 import { setServiceBaseUrl } from '../service/client';
 import { testSession, testUser } from '../test/render';

@@ -4,7 +4,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, Navigate, useParams } from 'react-router';
 import { AlertTriangle, ArrowDown, ArrowRightLeft, ArrowUp, Clock, Info, Pause, Shield, Waves } from 'lucide-react';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { Logo } from '../components/logo';
 import { FullWindowSpinner } from '../components/spinner';
 import { LanguageSwitcher } from '../i18n/language-switcher';

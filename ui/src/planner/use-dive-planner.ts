@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { calculateBailoutPlan, calculateDivePlan, type DivePlanInput, type DivePlanResult } from '../engine';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { useMeasurement } from '../state/measurement-context';
 import { getDiverProfile } from '../service/profile';
 import { getDivePlan, getSharedPlan } from '../service/data';

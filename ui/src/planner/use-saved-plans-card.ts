@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { notify } from '../components/notifications';
 import { serviceErrorKey, serviceErrorText } from '../service/errors';
 import { createPlanFolder, deleteDivePlan, deletePlanFolder, renamePlanFolder, updateDivePlan } from '../service/data';

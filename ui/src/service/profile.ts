@@ -1,4 +1,4 @@
-import type { User } from '../account/types';
+import type { User } from './types';
 import { appendCrop } from './auth';
 import { EXPIRY_401, serviceRequest } from './client';
 import type { CropRect, DiverProfileWire } from './types';

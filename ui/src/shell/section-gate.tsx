@@ -1,6 +1,6 @@
 import { lazy, Suspense, useEffect } from 'react';
 import { Navigate, useLocation } from 'react-router';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { FullWindowSpinner } from '../components/spinner';
 import { gatePath } from './paths';
 import { SECTION_VIEWS } from './sections';

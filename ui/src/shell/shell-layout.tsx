@@ -2,7 +2,7 @@ import { Suspense, useEffect, useState, type ReactNode } from 'react';
 import { useLocation } from 'react-router';
 import { ContentSpinner } from '../components/spinner';
 import { ErrorBoundary } from '../components/error-boundary';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { Sidebar } from './sidebar';
 import { Header } from './header';
 import { Footer } from './footer';

@@ -5,7 +5,7 @@ import { initI18n } from '../i18n';
 import { renderAt, testSession, testUser } from '../test/render';
 import { useResponsibilityRecord } from './use-responsibility-record';
 import { acceptDisclaimer } from '../state/local-store';
-import type { SessionContextValue } from '../account/session-context';
+import type { SessionContextValue } from '../state/session-context';
 
 beforeAll(async () => {
   await initI18n(null, ['en-GB']);

@@ -1,5 +1,5 @@
 import { Navigate } from 'react-router';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { WelcomeScreen } from './welcome-screen';
 
 /** `/`: the welcome screen, or the dashboard as soon as a session is active. */

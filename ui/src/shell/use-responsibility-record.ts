@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
-import type { SessionContextValue } from '../account/session-context';
-import type { User } from '../account/types';
+import type { SessionContextValue } from '../state/session-context';
+import type { User } from '../service/types';
 import { isDisclaimerAccepted } from '../state/local-store';
 import { acceptResponsibility } from '../service/profile';
 

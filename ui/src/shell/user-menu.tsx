@@ -2,7 +2,7 @@ import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { LogOut, Mail, UserCog, UserRound, Users } from 'lucide-react';
-import { useSession } from '../account/session-context';
+import { useSession } from '../state/session-context';
 import { useDismiss } from '../lib/use-dismiss';
 
 export function UserMenu() {

@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { useSession } from '../account/session-context';
+import { useSession } from './session-context';
 import { getDiverProfile } from '../service/profile';
 
 export type MeasurementSystem = 'metric' | 'imperial';

@@ -3,7 +3,7 @@ import { act, render, screen, fireEvent } from '@testing-library/react';
 import { cleanupLocalStore, KEEP_LIST } from './local-store';
 import { applyTheme, themeFromEntry } from './theme';
 import { MeasurementProvider, useMeasurement } from './measurement-context';
-import { SessionContext } from '../account/session-context';
+import { SessionContext } from './session-context';
 import { testSession } from '../test/render';
 import { I18nextProvider } from 'react-i18next';
 import { changeLanguage, i18n, initI18n } from '../i18n';

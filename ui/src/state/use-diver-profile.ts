@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { useSession } from '../account/session-context';
+import { useSession } from './session-context';
 import { getDiverProfile } from '../service/profile';
 import type { DiverProfileWire } from '../service/types';
 

@@ -4,8 +4,8 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { I18nextProvider } from 'react-i18next';
 import { vi } from 'vitest';
 import { i18n } from '../i18n';
-import { SessionContext, type SessionContextValue } from '../account/session-context';
-import type { User } from '../account/types';
+import { SessionContext, type SessionContextValue } from '../state/session-context';
+import type { User } from '../service/types';
 import { MeasurementProvider } from '../state/measurement-context';
 import { ThemeProvider } from '../state/theme-context';
 

@@ -8,7 +8,7 @@ import { metersToFeet } from '../../engine';
 import { formatDecimal } from '../../lib/decimal';
 import { SETTING_RANGES, type FlagSetting, type NumberSetting } from '../../lib/diver-settings';
 import type { DiverProfileWire } from '../../service/types';
-import { ErrorBox } from '../form-parts';
+import { ErrorBox } from '../../components/form-parts';
 import { useDiverProfile } from './use-diver-profile';
 import { useUnsavedGuard } from './use-unsaved-guard';
 

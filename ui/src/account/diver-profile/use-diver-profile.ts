@@ -6,7 +6,7 @@ import { getDiverProfile, updateDiverProfile } from '../../service/profile';
 import { serviceErrorText } from '../../service/errors';
 import type { DiverProfileWire } from '../../service/types';
 import { useMeasurement, type MeasurementSystem } from '../../state/measurement-context';
-import { useSession } from '../session-context';
+import { useSession } from '../../state/session-context';
 
 export interface DiverProfileState {
   profile: DiverProfileWire | null;

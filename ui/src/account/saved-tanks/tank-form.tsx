@@ -8,7 +8,7 @@ import { Spinner } from '../../components/spinner';
 import { formatGasName, maxOperatingDepth } from '../../engine';
 import { gasFits, SAVED_TANK_LIMITS as LIMITS } from '../../lib/tank-limits';
 import type { SavedTank, SavedTankFields, TankFolder } from '../../service/types';
-import { ErrorBox, inputClass } from '../form-parts';
+import { ErrorBox, inputClass } from '../../components/form-parts';
 import { totalGas } from './format';
 
 const NEW_TANK: SavedTankFields = {

@@ -12,7 +12,7 @@ import {
   updateSavedTank,
 } from '../../service/data';
 import type { SavedTank, SavedTankFields, TankFolder } from '../../service/types';
-import { useSession } from '../session-context';
+import { useSession } from '../../state/session-context';
 
 export type PendingDelete = { kind: 'tank' | 'folder'; id: number; name: string };
 

@@ -6,9 +6,9 @@ import { Dialog } from '../../components/dialog';
 import { Spinner } from '../../components/spinner';
 import { SixDigitCodeInput, codeText } from '../code-input';
 import { CropDialog } from '../crop-dialog';
-import { PasswordField, TextField, inputClass } from '../form-parts';
+import { PasswordField, TextField, inputClass } from '../../components/form-parts';
 import { AVATAR_ACCEPT } from '../picture';
-import { useSession } from '../session-context';
+import { useSession } from '../../state/session-context';
 import {
   useAccountDeletion,
   useAvatarUpload,

@@ -13,7 +13,7 @@ import {
 import { codeText } from '../code-input';
 import type { CropResult } from '../crop-dialog';
 import { decodePicture, pictureProblem } from '../picture';
-import { useSession } from '../session-context';
+import { useSession } from '../../state/session-context';
 
 // State of the account settings view, one hook per card. Name, e-mail and
 // password share one working flag, so only one of them runs at a time; the

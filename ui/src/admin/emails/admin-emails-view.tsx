@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown, ChevronRight } from 'lucide-react';
-import { TextField, inputClass } from '../../account/form-parts';
+import { TextField, inputClass } from '../../components/form-parts';
 import { CardSection } from '../../components/card-section';
 import { Pager } from '../../components/pager';
 import { formatDateTime } from '../format';

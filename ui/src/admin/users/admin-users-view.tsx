@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Search } from 'lucide-react';
-import { TextField } from '../../account/form-parts';
+import { TextField } from '../../components/form-parts';
 import { CardSection } from '../../components/card-section';
 import { Dialog } from '../../components/dialog';
 import { Pager } from '../../components/pager';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useSession } from '../../account/session-context';
+import { useSession } from '../../state/session-context';
 import { notify } from '../../components/notifications';
 import { adminDeleteUser, adminListUsers, adminUpdateUser, serviceErrorCode, serviceErrorText } from '../../service';
 import type { AdminPage, AdminUser } from '../types';

@@ -3,7 +3,7 @@ import { getMe, login as loginCall, logout as logoutCall, refreshToken } from '.
 import { setSessionExpiredHandler } from '../service/client';
 import type { SessionAnswer } from '../service/types';
 import { readEntry, removeEntry, STORE_KEYS, writeEntry } from '../state/local-store';
-import type { User } from './types';
+import type { User } from '../service/types';
 import {
   clearSession,
   expiryTime,

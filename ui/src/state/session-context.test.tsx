@@ -1,9 +1,9 @@
 import { act, render } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServiceBaseUrl } from '../service/client';
-import { startScriptedServer, type ScriptedServer } from '../service/scripted-server';
+import { startScriptedServer, type ScriptedServer } from '../test/scripted-server';
 import { SessionProvider, useSession, type SessionContextValue } from './session-context';
-import type { User } from './types';
+import type { User } from '../service/types';
 
 // The real provider against a scripted service on loopback; the browser
 // keeps the credentials in its local store (no desktop host here).

@@ -1,6 +1,6 @@
 import { credentialDelete, credentialGet, credentialSet } from '../lib/host';
 import { readEntry, removeEntry, STORE_KEYS, writeEntry } from '../state/local-store';
-import type { User } from './types';
+import type { User } from '../service/types';
 
 // Where a session is kept between starts: the token (and a backup copy of the
 // whole session) in the credential storage of the desktop host, the user
