@@ -8,116 +8,24 @@
 # port is not the one the interface was built for, so this also proves that
 # the address given at start reaches the page. Last, the dashboard must list
 # the saved tank made through the service before the window opened.
-#   signin_smoke_test.sh <halvora executable> <interface dist folder> <halvora-server>
+#   signin_smoke_test.sh <halvora executable> <smoke probe module> <interface dist folder> <halvora-server>
 set -euo pipefail
-halvora=$1
-dist=$2
-server=$3
-if [ ! -f "$dist/index.html" ]; then
-  echo "SKIPPED: the interface is not built ($dist/index.html is missing)"
-  exit 77
-fi
-
-tmp=$(mktemp -d)
-server_pid=
-cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  for _ in $(seq 1 50); do rm -rf "$tmp" 2>/dev/null && break; sleep 0.1; done
-}
-trap cleanup EXIT
-
-"$server" --listen 127.0.0.1:0 --data "$tmp/data" --allow-origin halvora://app > "$tmp/server.log" 2>&1 &
-server_pid=$!
-port=
-for _ in $(seq 1 100); do
-  port=$(sed -n 's|^Halvora service listening on http://127.0.0.1:\([0-9]*\)$|\1|p' "$tmp/server.log")
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { echo "FAILED: the service did not start"; cat "$tmp/server.log"; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAILED: the service did not say where it listens"; cat "$tmp/server.log"; exit 1; }
-service_url=http://127.0.0.1:$port/api
+source "$(dirname "$0")/window_session.sh" "$@"
 
 email=window-diver@example.com
 password=window-pass-2025
-post() { curl -sS --noproxy '*' -o "$tmp/answer.json" -w '%{http_code}' -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/api$1"; }
-status=$(post /auth/signup "{\"email\":\"$email\",\"name\":\"Window Diver\",\"password\":\"$password\"}")
-[ "$status" = 201 ] || { echo "FAILED: sign-up answered $status: $(cat "$tmp/answer.json")"; exit 1; }
-code=$(sed -n 's/^    \([0-9]\{6\}\)\r\{0,1\}$/\1/p' "$tmp"/data/mail/*-verification.eml | tail -1)
-status=$(post /auth/verify-email "{\"email\":\"$email\",\"code\":\"$code\"}")
-[ "$status" = 200 ] || { echo "FAILED: verification answered $status: $(cat "$tmp/answer.json")"; exit 1; }
+create_account "$email" "$password"
 # A saved tank the dashboard must list once the window has signed in.
-token=$(sed -n 's/.*"token":"\([^"]*\)".*/\1/p' "$tmp/answer.json")
 status=$(curl -sS --noproxy '*' -o "$tmp/answer.json" -w '%{http_code}' -H 'Content-Type: application/json' \
   -H "Authorization: Bearer $token" -d '{"name":"Window twin","folder_id":null,"o2":21,"he":0,"is_bottom_gas":true,"is_deco_gas":false,"tank_count":2,"volume":12,"start_pressure":232,"reserve_pressure":50}' \
-  "http://127.0.0.1:$port/api/saved-tanks")
+  "$service_url/saved-tanks")
 [ "$status" = 201 ] || [ "$status" = 200 ] || { echo "FAILED: saving a tank answered $status: $(cat "$tmp/answer.json")"; exit 1; }
 
-export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
-export XDG_CACHE_HOME=$tmp/home/cache XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# No session bus: the host keeps credentials in memory for this run.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/no-bus NO_AT_BRIDGE=1
-export LANG=C.UTF-8 LANGUAGE=en
-
-export HALVORA_SMOKE_SCREENSHOT=$tmp/welcome.png
-export HALVORA_SMOKE_SELECTOR=main.welcome-backdrop
-export HALVORA_SMOKE_SCRIPT="
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const until = async (find, what) => {
-    for (let i = 0; i < 400; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    const alert = document.querySelector('[role=alert]');
-    throw new Error('no ' + what + (alert ? ' (' + alert.textContent + ')' : ''));
-  };
-  const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
-  const fill = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  (await until(() => button('I Understand and Accept'), 'safety notice')).click();
-  (await until(() => button('Login'), 'login button')).click();
-  fill(await until(() => document.querySelector('[role=dialog] input[type=email]'), 'e-mail field'), '$email');
-  fill(document.querySelector('[role=dialog] input[type=password]'), '$password');
-  (await until(() => button(\"Let's Go\"), 'sign-in button')).click();
-  await until(() => document.querySelector('nav[aria-label=\"Main navigation\"]'), 'signed-in shell');
+run_window "$page_helpers $(sign_in_steps "$email" "$password")
   const tankRow = await until(() => [...document.querySelectorAll('li')].find((li) => li.textContent.includes('Window twin')), 'saved tank row');
   const stored = await window.webkit.messageHandlers.halvora.postMessage({ command: 'credentials.get', key: 'authToken' });
   return JSON.stringify({ service: window.halvoraServiceUrl, path: location.pathname, hostHasToken: Boolean(stored && stored.ok && stored.value), pageStoreHasToken: localStorage.getItem('authToken') !== null, tank: tankRow.textContent });"
 
-cat > "$tmp/inside.sh" <<'INSIDE'
-#!/usr/bin/env bash
-set -euo pipefail
-halvora=$1; out=$2; service_url=$3
-"$halvora" --service "$service_url" > "$out/stdout.log" 2> "$out/stderr.log" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 1200); do
-  grep -q '^smoke: script=' "$out/stdout.log" 2>/dev/null && exit 0
-  kill -0 $pid 2>/dev/null || { echo "the window exited early"; exit 1; }
-  sleep 0.1
-done
-echo "timed out waiting for the page"; exit 1
-INSIDE
-chmod +x "$tmp/inside.sh"
-
-status=0
-xvfb-run -a -s "-screen 0 1600x1000x24" "$tmp/inside.sh" "$halvora" "$tmp" "$service_url" || status=$?
-fail() {
-  echo "FAILED: $*"
-  echo "--- stdout"; cat "$tmp/stdout.log" 2>/dev/null || true
-  echo "--- stderr"; cat "$tmp/stderr.log" 2>/dev/null || true
-  echo "--- service"; cat "$tmp/server.log" 2>/dev/null || true
-  exit 1
-}
-[ $status -eq 0 ] || fail "the window did not finish the sign-in"
-actual=$(grep '^smoke: script=' "$tmp/stdout.log")
 expected='smoke: script={"service":"'$service_url'","path":"/dashboard","hostHasToken":true,"pageStoreHasToken":false,"tank":"Window twinAir • 2×12L • 232bar"}'
 [ "$actual" = "$expected" ] || fail "$actual"
 echo "signed in: $actual"

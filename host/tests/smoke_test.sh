@@ -6,10 +6,13 @@
 # new-window link handed to the default handler (a recorder installed in a
 # temporary XDG home) and an in-window navigation outside the application
 # being refused.
-#   smoke_test.sh <halvora executable> <interface dist folder>
+#   smoke_test.sh <halvora executable> <smoke probe module> <interface dist folder>
+# The probe (smoke/smoke_module.cpp) is loaded into the window through
+# GTK_MODULES; it writes the snapshot and runs the page script.
 set -euo pipefail
 halvora=$1
-dist=$2
+probe=$2
+dist=$3
 if [ ! -f "$dist/index.html" ]; then
   echo "SKIPPED: the interface is not built ($dist/index.html is missing); run scripts/build.sh first"
   exit 77
@@ -52,6 +55,7 @@ for s in http https mailto tel; do
   echo "x-scheme-handler/$s=halvora-test-recorder.desktop" >> "$XDG_CONFIG_HOME/mimeapps.list"
 done
 
+export GTK_MODULES=$probe
 export HALVORA_SMOKE_SCREENSHOT=$tmp/welcome.png
 # The welcome screen (either hook the interface may offer).
 export HALVORA_SMOKE_SELECTOR=${HALVORA_SMOKE_SELECTOR:-main.welcome-backdrop, [data-testid=welcome-screen]}

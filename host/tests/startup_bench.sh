@@ -7,10 +7,13 @@
 # the page's marks) and the processor time the program and its WebKit helper
 # processes had used by then (less sensitive to a busy machine than the wall
 # time).
-#   startup_bench.sh <halvora executable> [runs]
+# The figures come from the window tests' probe (smoke/smoke_module.cpp),
+# loaded into the program through GTK_MODULES.
+#   startup_bench.sh <halvora executable> <smoke probe module> [runs]
 set -euo pipefail
 halvora=$1
-runs=${2:-7}
+probe=$2
+runs=${3:-7}
 
 # Runs inside xvfb-run: starts the program, waits for the drawn screen, prints
 # the processor time (ms) the program and all its descendants had used by
@@ -38,6 +41,7 @@ start_once() {  # start_once <home folder>: prints the host's smoke lines
   mkdir -p "$home/run" && chmod 700 "$home/run"
   HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
     XDG_RUNTIME_DIR=$home/run DBUS_SESSION_BUS_ADDRESS=unix:path=$home/no-bus NO_AT_BRIDGE=1 \
+    GTK_MODULES=$probe \
     HALVORA_SMOKE_SCREENSHOT=$home/shot.png HALVORA_SMOKE_SELECTOR=main.welcome-backdrop \
     xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$inner" _ "$halvora" "$home" || true
 }

@@ -3,7 +3,7 @@
 #   package_test.sh lintian <packages folder>
 #   package_test.sh plan    <packages folder> <README.md> <readme_test.cmake>
 #   package_test.sh server  <packages folder>
-#   package_test.sh desktop <packages folder> <signin_smoke_test.sh>
+#   package_test.sh desktop <packages folder> <signin_smoke_test.sh> <smoke probe module>
 # The files are unpacked with dpkg-deb -x and run from there.
 set -euo pipefail
 mode=$1
@@ -112,6 +112,7 @@ server)
 
 desktop)
   smoke=$3
+  probe=$4
   root=$tmp/root
   unpack "${desktop_deb[0]}" "$root"
   unpack "${server_deb[0]}" "$root"
@@ -126,7 +127,7 @@ desktop)
   "$root/usr/bin/halvora" --version | grep -qx "halvora [0-9.]*" || fail "halvora --version"
   "$root/usr/bin/halvora" --help | grep -q -- "--service URL" || fail "halvora --help"
   # The window from the package, against the packaged service given by --service.
-  "$smoke" "$root/usr/bin/halvora" "$root/usr/share/halvora-server/ui" "$root/usr/bin/halvora-server"
+  "$smoke" "$root/usr/bin/halvora" "$probe" "$root/usr/share/halvora-server/ui" "$root/usr/bin/halvora-server"
   ;;
 
 *)

@@ -3,14 +3,10 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <time.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,53 +43,18 @@ constexpr const char* kLinkInterceptionScript = R"JS((() => {
   });
 })();)JS";
 
-// Test hook of the smoke test (HALVORA_SMOKE_SCREENSHOT): once the page has
-// drawn the element that `selector` names, a snapshot of the view is written
-// to a PNG file; then `script` (an async function body) runs in the page and
-// its result is printed.
-struct SmokeCheck {
-  std::string screenshotPath;
-  std::string selector;
-  std::string script;
-  gint64 deadline = 0;  // monotonic µs
-  // Start-up phases seen by the host, in ms since exec, printed with the
-  // page's own marks once the screen is drawn (startup_bench.sh).
-  std::vector<std::pair<std::string, long>> phases = {};
-};
-
 struct App {
   const HostContext* context = nullptr;
   std::string pagePrefix;  // "halvora://app/"
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   std::unique_ptr<SystemServices> services;
-  std::optional<SmokeCheck> smoke;
   int crashes = 0;
-  int exitStatus = 0;
 };
 
 void logLine(const std::string& text) { std::fprintf(stderr, "halvora: %s\n", text.c_str()); }
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-// Milliseconds since the process was started (exec), from /proc.
-long millisecondsSinceExec() {
-  std::ifstream stat("/proc/self/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = content.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::string_view rest = std::string_view(content).substr(close + 2);
-  // Field 22 (starttime) is the 20th after the command name.
-  for (int field = 3; field < 22; ++field) {
-    const std::size_t space = rest.find(' ');
-    if (space == std::string_view::npos) return -1;
-    rest.remove_prefix(space + 1);
-  }
-  const double started = std::stod(std::string(rest.substr(0, rest.find(' ')))) / double(sysconf(_SC_CLK_TCK));
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<long>((double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000.0);
-}
 
 // ---- resource protocol ------------------------------------------------------
 
@@ -323,153 +284,6 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   return TRUE;
 }
 
-// ---- smoke-test hook --------------------------------------------------------
-
-void pollSmoke(App* app);
-
-void onSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* app = static_cast<App*>(data);
-  GError* error = nullptr;
-  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (surface == nullptr ||
-      cairo_surface_write_to_png(surface, app->smoke->screenshotPath.c_str()) != CAIRO_STATUS_SUCCESS) {
-    logLine(std::string("smoke: snapshot failed: ") + (error != nullptr ? error->message : "cannot write the file"));
-    g_clear_error(&error);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-    app->exitStatus = 1;
-    gtk_main_quit();
-    return;
-  }
-  cairo_surface_destroy(surface);
-  int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(app->window), &width, &height);
-  std::printf("smoke: ready_ms=%ld title=%s size=%dx%d snapshot=%s\n", millisecondsSinceExec(),
-              gtk_window_get_title(GTK_WINDOW(app->window)), width, height, app->smoke->screenshotPath.c_str());
-  std::fflush(stdout);
-  // The window stays open for the test to inspect it; SIGTERM ends it.
-  if (app->smoke->script.empty()) return;
-  webkit_web_view_call_async_javascript_function(
-      app->view, app->smoke->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* res, gpointer) {
-        GError* scriptError = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &scriptError);
-        gchar* text = value != nullptr ? jsc_value_to_string(value) : g_strdup(scriptError->message);
-        std::printf("smoke: script=%s\n", text);
-        std::fflush(stdout);
-        g_free(text);
-        g_clear_error(&scriptError);
-        if (value != nullptr) g_object_unref(value);
-      },
-      nullptr);
-}
-
-// The page's own marks, in ms since exec (`execEpoch`: exec as a Unix time
-// in ms): document received, scripts run, first paint, last script, style
-// sheet, font and engine module fetched.
-constexpr const char* kPageMarks = R"JS(
-  const since = (t) => Math.round(performance.timeOrigin + t - execEpoch);
-  const nav = performance.getEntriesByType('navigation')[0];
-  const marks = [['document', nav?.responseEnd], ['dom_interactive', nav?.domInteractive],
-                 ['dom_content_loaded', nav?.domContentLoadedEventEnd]];
-  const paint = performance.getEntriesByName('first-contentful-paint')[0];
-  if (paint) marks.push(['first_contentful_paint', paint.startTime]);
-  const last = (test) => Math.max(0, ...performance.getEntriesByType('resource').filter(test).map((e) => e.responseEnd));
-  marks.push(['scripts_fetched', last((e) => /\.js$/.test(e.name))]);
-  marks.push(['styles_fetched', last((e) => /\.css$/.test(e.name))]);
-  marks.push(['fonts_fetched', last((e) => /\.woff2?$/.test(e.name))]);
-  marks.push(['engine_fetched', last((e) => /\.wasm$/.test(e.name))]);
-  return marks.filter(([, t]) => t > 0).map(([name, t]) => name + '=' + since(t)).join(' ');)JS";
-
-void printPhases(App* app) {
-  std::string line = "smoke: phases";
-  for (const auto& [name, ms] : app->smoke->phases) line += " " + name + "=" + std::to_string(ms);
-  const double execEpoch = double(g_get_real_time()) / 1000.0 - double(millisecondsSinceExec());
-  GVariantDict args;
-  g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert(&args, "execEpoch", "d", execEpoch);
-  auto* pending = new std::string(line);
-  webkit_web_view_call_async_javascript_function(
-      app->view, kPageMarks, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<std::string> host(static_cast<std::string*>(data));
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, nullptr);
-        gchar* page = value != nullptr ? jsc_value_to_string(value) : g_strdup("");
-        std::printf("%s %s\n", host->c_str(), page);
-        std::fflush(stdout);
-        g_free(page);
-        if (value != nullptr) g_object_unref(value);
-      },
-      pending);
-}
-
-void onSmokeEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* app = static_cast<App*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  const bool ready = value != nullptr && jsc_value_to_boolean(value);
-  if (value != nullptr) g_object_unref(value);
-  g_clear_error(&error);
-  if (ready) {
-    const long drawn = millisecondsSinceExec();
-    std::printf("smoke: drawn_ms=%ld\n", drawn);
-    std::fflush(stdout);
-    app->smoke->phases.emplace_back("drawn", drawn);
-    printPhases(app);
-    webkit_web_view_get_snapshot(app->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                 onSnapshot, app);
-    return;
-  }
-  if (g_get_monotonic_time() > app->smoke->deadline) {
-    logLine("smoke: \"" + app->smoke->selector + "\" did not appear within 60 s");
-    app->exitStatus = 1;
-    gtk_main_quit();
-    return;
-  }
-  g_timeout_add(20, [](gpointer d) { pollSmoke(static_cast<App*>(d)); return G_SOURCE_REMOVE; }, app);
-}
-
-void pollSmoke(App* app) {
-  // Ready once the element is laid out, the fonts are in and two frames drew.
-  static constexpr const char* kReady = R"JS(
-    const element = document.querySelector(selector);
-    if (!element) return false;
-    await document.fonts.ready;
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    const box = element.getBoundingClientRect();
-    return box.width > 0 && box.height > 0;)JS";
-  GVariantDict args;
-  g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert(&args, "selector", "s", app->smoke->selector.c_str());
-  webkit_web_view_call_async_javascript_function(app->view, kReady, -1, g_variant_dict_end(&args), nullptr, nullptr,
-                                                 nullptr, onSmokeEvaluated, app);
-}
-
-void notePhase(App& app, const char* name) {
-  if (app.smoke) app.smoke->phases.emplace_back(name, millisecondsSinceExec());
-}
-
-void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* app = static_cast<App*>(data);
-  if (app->smoke && app->smoke->deadline == 0) {
-    if (event == WEBKIT_LOAD_STARTED) notePhase(*app, "load_started");
-    if (event == WEBKIT_LOAD_COMMITTED) notePhase(*app, "load_committed");
-    if (event == WEBKIT_LOAD_FINISHED) notePhase(*app, "load_finished");
-  }
-  if (event != WEBKIT_LOAD_FINISHED || !app->smoke || app->smoke->deadline != 0) return;
-  app->smoke->deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
-  pollSmoke(app);
-}
-
-std::optional<SmokeCheck> smokeCheckFromEnvironment() {
-  const char* path = g_getenv("HALVORA_SMOKE_SCREENSHOT");
-  if (path == nullptr || *path == '\0') return std::nullopt;
-  const char* selector = g_getenv("HALVORA_SMOKE_SELECTOR");
-  const char* script = g_getenv("HALVORA_SMOKE_SCRIPT");
-  return SmokeCheck{path, selector != nullptr && *selector != '\0' ? selector : "#root > *",
-                    script != nullptr ? script : "", 0};
-}
-
 // ---- window -----------------------------------------------------------------
 
 GList* loadIcons(const ResourceTable& icons) {
@@ -555,8 +369,6 @@ int run(App& app) {
   }
 
   app.pagePrefix = std::string(ctx.scheme) + "://" + std::string(ctx.host) + "/";
-  app.smoke = smokeCheckFromEnvironment();
-  notePhase(app, "toolkit_ready");
   GdkAppLaunchContext* launchContext = gdk_display_get_app_launch_context(gdk_display_get_default());
   app.services = std::make_unique<SystemServices>(G_APP_LAUNCH_CONTEXT(launchContext));
   g_object_unref(launchContext);
@@ -577,7 +389,6 @@ int run(App& app) {
   // graphics hardware answers (a virtual or remote display) the composited
   // path costs seconds at start.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.smoke.has_value());
 
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
                                           content, "settings", settings, nullptr));
@@ -587,7 +398,6 @@ int run(App& app) {
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(onDecidePolicy), &app);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &app);
   g_signal_connect(app.view, "notify::zoom-level", G_CALLBACK(onZoomChanged), nullptr);
-  g_signal_connect(app.view, "load-changed", G_CALLBACK(onLoadChanged), &app);
   g_signal_connect(app.view, "print", G_CALLBACK(onPrint), nullptr);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -611,16 +421,14 @@ int run(App& app) {
   g_unix_signal_add(SIGTERM, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
   g_unix_signal_add(SIGINT, [](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
 
-  notePhase(app, "view_created");
   webkit_web_view_load_uri(app.view, app.pagePrefix.c_str());
   gtk_widget_show_all(app.window);
   gtk_window_present(GTK_WINDOW(app.window));
-  notePhase(app, "window_shown");
   gtk_main();
   // Ended by a signal: close the view properly so that WebKit's helper
   // processes see it go.
   if (app.window != nullptr) gtk_widget_destroy(app.window);
-  return app.exitStatus;
+  return 0;
 }
 
 }  // namespace
