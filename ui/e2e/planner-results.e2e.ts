@@ -5,19 +5,18 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { join } from 'node:path';
 import { launchBrowser } from './browser';
-import { api, createAccount, startService, type Service } from './service-harness';
+import { createAccount, startService, type Service } from './service-harness';
+import { seedSession, sessionOf, type StoredSession } from './signed-in';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-let diver: { token: string; user: unknown };
+let diver: StoredSession;
 
 beforeAll(async () => {
   [browser, service] = await Promise.all([launchBrowser(), startService()]);
-  const account = await createAccount(service, { email: 'results@example.com' });
-  const me = await api(service, 'GET', '/auth/me', { token: account.token });
-  diver = { token: account.token!, user: me.body };
+  diver = await sessionOf(service, await createAccount(service, { email: 'results@example.com' }));
 });
 afterAll(async () => {
   await browser?.close();
@@ -26,15 +25,7 @@ afterAll(async () => {
 
 async function openPlanner(locale = 'en-US'): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ baseURL: service.origin, locale, viewport: { width: 1280, height: 900 } });
-  await context.addInitScript(
-    ({ token, user }) => {
-      localStorage.setItem('authToken', token);
-      localStorage.setItem('authUser', JSON.stringify(user));
-      localStorage.setItem('authTokenExpiry', new Date(Date.now() + 86_400_000).toISOString());
-      localStorage.setItem('disclaimer_accepted', 'true');
-    },
-    { token: diver.token, user: diver.user },
-  );
+  await seedSession(context, diver, 'every-load');
   const page = await context.newPage();
   await page.goto('/dive-planner');
   await page.locator('h2').first().waitFor();

@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchBrowser } from './browser';
 import { api, createAccount, startService, type Service } from './service-harness';
+import { seedSession, sessionOf, type StoredSession } from './signed-in';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { buildEngineInput, addBottomGas, newDocument, setBottomTimeText, setDepthText } from '../src/planner/plan-document';
@@ -13,7 +14,7 @@ vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-let diver: { token: string; user: unknown };
+let diver: StoredSession;
 
 beforeAll(async () => {
   [browser, service] = await Promise.all([
@@ -21,9 +22,7 @@ beforeAll(async () => {
     startService(),
     loadEngine({ wasmBinary: readFileSync(fileURLToPath(new URL('../src/engine/wasm/engine.wasm', import.meta.url))) }),
   ]).then(([b, s]) => [b, s] as const);
-  const account = await createAccount(service, { email: 'planner@example.com' });
-  const me = await api(service, 'GET', '/auth/me', { token: account.token });
-  diver = { token: account.token!, user: me.body };
+  diver = await sessionOf(service, await createAccount(service, { email: 'planner@example.com' }));
 });
 afterAll(async () => {
   await browser?.close();
@@ -33,15 +32,7 @@ afterAll(async () => {
 /** The planner with the diver's session restored from the local store. */
 export async function openPlanner(path = '/dive-planner', locale = 'en-US'): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ baseURL: service.origin, locale, viewport: { width: 1280, height: 900 } });
-  await context.addInitScript(
-    ({ token, user }) => {
-      localStorage.setItem('authToken', token);
-      localStorage.setItem('authUser', JSON.stringify(user));
-      localStorage.setItem('authTokenExpiry', new Date(Date.now() + 86_400_000).toISOString());
-      localStorage.setItem('disclaimer_accepted', 'true');
-    },
-    { token: diver.token, user: diver.user },
-  );
+  await seedSession(context, diver, 'every-load');
   // A busy two-core machine builds beside these tests: allow slow steps.
   context.setDefaultTimeout(60_000);
   const page = await context.newPage();

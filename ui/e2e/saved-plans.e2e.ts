@@ -7,6 +7,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './browser';
 import { api, createAccount, startService, type Service } from './service-harness';
+import { seedSession, sessionOf, type StoredSession } from './signed-in';
 import {
   addBailoutTank,
   addBottomGas,
@@ -29,20 +30,13 @@ import { calculateBailoutPlan, calculateDivePlan, loadEngine, type DivePlanResul
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
-interface Diver {
-  token: string;
-  user: unknown;
-}
+type Diver = StoredSession;
 let browser: Browser;
 let service: Service;
 let diver: Diver;
 let stranger: Diver;
 
-async function account(email: string): Promise<Diver> {
-  const made = await createAccount(service, { email });
-  const me = await api(service, 'GET', '/auth/me', { token: made.token });
-  return { token: made.token!, user: me.body };
-}
+const account = async (email: string): Promise<Diver> => sessionOf(service, await createAccount(service, { email }));
 
 beforeAll(async () => {
   [browser, service] = await Promise.all([
@@ -61,15 +55,7 @@ afterAll(async () => {
 /** A page with the diver's session restored from the local store. */
 export async function openAs(who: Diver, path: string, locale = 'en-US'): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ baseURL: service.origin, locale, viewport: { width: 1280, height: 900 } });
-  await context.addInitScript(
-    ({ token, user }) => {
-      localStorage.setItem('authToken', token);
-      localStorage.setItem('authUser', JSON.stringify(user));
-      localStorage.setItem('authTokenExpiry', new Date(Date.now() + 86_400_000).toISOString());
-      localStorage.setItem('disclaimer_accepted', 'true');
-    },
-    { token: who.token, user: who.user },
-  );
+  await seedSession(context, who, 'every-load');
   const page = await context.newPage();
   await page.goto(path);
   return { context, page };

@@ -9,6 +9,7 @@ import { PDFDocument } from 'pdf-lib';
 import jsQR from 'jsqr';
 import { launchBrowser } from './browser';
 import { api, createAccount, startService, type Service } from './service-harness';
+import { seedSession, sessionOf, type StoredSession } from './signed-in';
 import {
   addBailoutTank,
   addBottomGas,
@@ -27,20 +28,14 @@ import { calculateBailoutPlan, calculateDivePlan, loadEngine } from '../src/engi
 
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
-interface Diver {
-  token: string;
-  user: unknown;
-}
+type Diver = StoredSession;
 let browser: Browser;
 let service: Service;
 let diver: Diver;
 let friend: Diver;
 
-async function account(email: string, name: string): Promise<Diver> {
-  const made = await createAccount(service, { email, name });
-  const me = await api(service, 'GET', '/auth/me', { token: made.token });
-  return { token: made.token!, user: me.body };
-}
+const account = async (email: string, name: string): Promise<Diver> =>
+  sessionOf(service, await createAccount(service, { email, name }));
 
 beforeAll(async () => {
   [browser, service] = await Promise.all([
@@ -60,17 +55,7 @@ async function open(who: Diver | null, path: string, locale = 'en-US'): Promise<
   const context = await browser.newContext({ baseURL: service.origin, locale, viewport: { width: 1280, height: 900 }, acceptDownloads: true });
   if (who) {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: service.origin });
-    await context.addInitScript(
-      ({ token, user }) => {
-        if (sessionStorage.getItem('seeded')) return;
-        sessionStorage.setItem('seeded', '1');
-        localStorage.setItem('authToken', token);
-        localStorage.setItem('authUser', JSON.stringify(user));
-        localStorage.setItem('authTokenExpiry', new Date(Date.now() + 86_400_000).toISOString());
-        localStorage.setItem('disclaimer_accepted', 'true');
-      },
-      { token: who.token, user: who.user },
-    );
+    await seedSession(context, who);
   }
   // This machine runs several builds at once; the PDF capture alone can take a while.
   context.setDefaultTimeout(90_000);

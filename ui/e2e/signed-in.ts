@@ -19,6 +19,49 @@ export async function newAccount(service: Service, label: string): Promise<Accou
   return { email, password: account.password, token: account.token! };
 }
 
+/** A session as a sign-in leaves it: the token and the user record the service sent. */
+export interface StoredSession {
+  token: string;
+  user: unknown;
+}
+
+/**
+ * Puts `session` in the local store before the page's own scripts run, with
+ * the safety notice accepted. 'first-load' seeds each tab once, so a reload
+ * finds what the page itself kept; 'every-load' seeds before every document.
+ */
+export async function seedSession(
+  context: BrowserContext,
+  session: StoredSession,
+  seeding: 'first-load' | 'every-load' = 'first-load',
+): Promise<void> {
+  await context.addInitScript(
+    ({ stored, everyLoad }) => {
+      if (!everyLoad) {
+        if (sessionStorage.getItem('seeded')) return;
+        sessionStorage.setItem('seeded', '1');
+      }
+      for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
+    },
+    {
+      stored: {
+        authToken: session.token,
+        authUser: JSON.stringify(session.user),
+        authTokenExpiry: new Date(Date.now() + 86_400_000).toISOString(),
+        disclaimer_accepted: 'true',
+      },
+      everyLoad: seeding === 'every-load',
+    },
+  );
+}
+
+/** A verified account's session (its user record read back from the service). */
+export async function sessionOf(service: Service, account: { token?: string }): Promise<StoredSession> {
+  if (!account.token) throw new Error('the account has no session token');
+  const me = await api(service, 'GET', '/auth/me', { token: account.token });
+  return { token: account.token, user: me.body };
+}
+
 export async function openSignedIn(
   browser: Browser,
   service: Service,
@@ -31,22 +74,9 @@ export async function openSignedIn(
     navigation = 'Main navigation',
   }: { locale?: string; width?: number; height?: number; /** The sidebar's name in the interface language. */ navigation?: string } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
-  const me = await api(service, 'GET', '/auth/me', { token: account.token });
+  const session = await sessionOf(service, account);
   const context = await browser.newContext({ baseURL: service.origin, locale, viewport: { width, height } });
-  await context.addInitScript(
-    (stored) => {
-      // Only on the first load: a later reload must find what the page itself kept.
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
-    },
-    {
-      authToken: account.token,
-      authUser: JSON.stringify(me.body),
-      authTokenExpiry: new Date(Date.now() + 86_400_000).toISOString(),
-      disclaimer_accepted: 'true',
-    },
-  );
+  await seedSession(context, session);
   const page = await context.newPage();
   await page.goto(path);
   await page.getByRole('navigation', { name: navigation }).waitFor();
