@@ -22,10 +22,10 @@ constexpr int kPictureSlots = 2;
 
 }  // namespace
 
-Context::Context(store::Database& db_, Mailer& mailer_, ServiceConfig config_)
-    : db(db_),
-      mailer(mailer_),
-      config(std::move(config_)),
+Context::Context(store::Database& database, Mailer& mail, ServiceConfig settings)
+    : db(database),
+      mailer(mail),
+      config(std::move(settings)),
       hashes(config.password_hashes, config.password_hashes * kQueuePerSlot, kMaxQueueWait),
       pictures(kPictureSlots, kPictureSlots * kQueuePerSlot, kMaxQueueWait) {}
 

@@ -49,7 +49,7 @@ struct Caller {
 
 class Context {
 public:
-  Context(store::Database& db, Mailer& mailer, ServiceConfig config);
+  Context(store::Database& database, Mailer& mail, ServiceConfig settings);
 
   // Counts one hit on `bucket`; answers 429 with Retry-After beyond `l`.
   void limit(const std::string& bucket, Limit l);
