@@ -11,7 +11,7 @@
 # GTK_MODULES; it writes the snapshot and runs the page script.
 set -euo pipefail
 halvora=$1
-probe=$2
+probe=$(realpath "$2")  # GTK_MODULES takes a name or an absolute path
 dist=$3
 if [ ! -f "$dist/index.html" ]; then
   echo "SKIPPED: the interface is not built ($dist/index.html is missing); run scripts/build.sh first"

@@ -12,7 +12,7 @@
 #   startup_bench.sh <halvora executable> <smoke probe module> [runs]
 set -euo pipefail
 halvora=$1
-probe=$2
+probe=$(realpath "$2")  # GTK_MODULES takes a name or an absolute path
 runs=${3:-7}
 
 # Runs inside xvfb-run: starts the program, waits for the drawn screen, prints

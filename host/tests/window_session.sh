@@ -15,7 +15,7 @@
 # The page script's answer is in $actual ("smoke: script=…").
 # shellcheck shell=bash
 halvora=$1
-probe=$2
+probe=$(realpath "$2")  # GTK_MODULES takes a name or an absolute path
 dist=$3
 server=$4
 if [ ! -f "$dist/index.html" ]; then
