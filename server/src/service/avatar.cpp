@@ -27,14 +27,23 @@ using Image = std::unique_ptr<VipsImage, Unref>;
   throw ApiError(422, detail);
 }
 
-Image step(VipsImage* out, int rc) {
-  if (rc != 0) bad("invalid_avatar");
+// Runs one image operation, `operation(&out)`, and owns its output. The output
+// is read only after the operation has returned: as two arguments of one call,
+// `out` and the operation writing it would be evaluated in either order.
+template <class Operation>
+Image made(Operation&& operation) {
+  VipsImage* out = nullptr;
+  if (operation(&out) != 0) {
+    if (out) g_object_unref(out);
+    bad("invalid_avatar");
+  }
   return Image(out);
 }
 
 std::string jpeg(VipsImage* square, int size) {
-  VipsImage* out = nullptr;
-  Image thumb = step(out, vips_thumbnail_image(square, &out, size, "height", size, "size", VIPS_SIZE_BOTH, nullptr));
+  Image thumb = made([&](VipsImage** out) {
+    return vips_thumbnail_image(square, out, size, "height", size, "size", VIPS_SIZE_BOTH, nullptr);
+  });
   void* buf = nullptr;
   size_t len = 0;
   if (vips_jpegsave_buffer(thumb.get(), &buf, &len, "Q", 90, "strip", TRUE, nullptr) != 0) bad("invalid_avatar");
@@ -103,10 +112,8 @@ store::AvatarImages make_avatar(const std::string& bytes, const std::optional<Cr
     bad("invalid_avatar");
 
   // The header alone: size and orientation, no pixels yet.
-  VipsImage* out = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL,
-                                              nullptr);
-  if (!out) bad("invalid_avatar");
-  Image header(out);
+  Image header(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+  if (!header) bad("invalid_avatar");
   if (static_cast<long long>(header->Xsize) * header->Ysize > kMaxPixels) bad("invalid_avatar");
   // Browsers show pictures upright by their EXIF orientation; the crop
   // rectangle was chosen on that view.
@@ -120,16 +127,16 @@ store::AvatarImages make_avatar(const std::string& bytes, const std::optional<Cr
                                  std::sqrt(kMaxDecodedPixels / (static_cast<double>(w) * static_cast<double>(h)))});
   const int box_w = std::max(1, static_cast<int>(std::ceil(static_cast<double>(w) * scale)));
   const int box_h = std::max(1, static_cast<int>(std::ceil(static_cast<double>(h) * scale)));
-  Image small = step(out, vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), &out, box_w, "height",
-                                                box_h, "size", VIPS_SIZE_DOWN, "option_string", "fail=true",
-                                                nullptr));
-  Image rgb = step(out, vips_colourspace(small.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr));
+  Image small = made([&](VipsImage** out) {
+    return vips_thumbnail_buffer(const_cast<char*>(bytes.data()), bytes.size(), out, box_w, "height", box_h, "size",
+                                 VIPS_SIZE_DOWN, "option_string", "fail=true", nullptr);
+  });
+  Image rgb = made([&](VipsImage** out) { return vips_colourspace(small.get(), out, VIPS_INTERPRETATION_sRGB, nullptr); });
   Image flat;
   if (vips_image_hasalpha(rgb.get())) {
-    VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
-    int rc = vips_flatten(rgb.get(), &out, "background", white, nullptr);
-    vips_area_unref(VIPS_AREA(white));
-    flat = step(out, rc);
+    const std::unique_ptr<VipsArea, void (*)(VipsArea*)> white(
+        VIPS_AREA(vips_array_double_newv(3, 255.0, 255.0, 255.0)), vips_area_unref);
+    flat = made([&](VipsImage** out) { return vips_flatten(rgb.get(), out, "background", white.get(), nullptr); });
   } else {
     flat = std::move(rgb);
   }
@@ -141,8 +148,10 @@ store::AvatarImages make_avatar(const std::string& bytes, const std::optional<Cr
   long long side = std::clamp<long long>(std::llround(static_cast<double>(want.side) * std::min(fx, fy)), 1, limit_side);
   long long x = std::clamp<long long>(std::llround(static_cast<double>(want.x) * fx), 0, flat->Xsize - side);
   long long y = std::clamp<long long>(std::llround(static_cast<double>(want.y) * fy), 0, flat->Ysize - side);
-  Image cut = step(out, vips_extract_area(flat.get(), &out, static_cast<int>(x), static_cast<int>(y),
-                                          static_cast<int>(side), static_cast<int>(side), nullptr));
+  Image cut = made([&](VipsImage** out) {
+    return vips_extract_area(flat.get(), out, static_cast<int>(x), static_cast<int>(y), static_cast<int>(side),
+                             static_cast<int>(side), nullptr);
+  });
   // The picture was read once, in order; the three sizes are made from a
   // copy of the square (at most 512 x 512) in memory.
   Image square(vips_image_copy_memory(cut.get()));
