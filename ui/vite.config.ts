@@ -3,6 +3,11 @@ import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+// The facts the interface shares with the engine, the service and the host
+// (setting ranges and defaults, unit factors, languages), read at build time.
+const factsFile = fileURLToPath(new URL('../engine/facts.json', import.meta.url));
 
 // The entry document carries the part of the content policy that needs no
 // service address (content-policy.json; the host and the service send the
@@ -28,6 +33,9 @@ const documentPolicy: Plugin = {
 export default defineConfig({
   base: './',
   plugins: [react(), tailwindcss(), documentPolicy],
+  resolve: {
+    alias: { '@halvora/facts': factsFile },
+  },
   build: {
     target: 'es2022',
     chunkSizeWarningLimit: 600,
@@ -39,6 +47,7 @@ export default defineConfig({
   // the development server hands those calls to a local service.
   server: {
     proxy: { '/api': 'http://127.0.0.1:8470' },
+    fs: { allow: ['.', factsFile] },
   },
   test: {
     environment: 'jsdom',

@@ -51,15 +51,21 @@ void checkSettings(const DiverProfile& p, const Environment& environment, std::v
     errors.push_back(error(codes::kInvalidSetting, "Last stop depth must not exceed " + formatNumber(kMaxPlanDepth) + "m",
                            shown("lastStopDepth", p.lastStopDepth)));
   }
+  // The engine plans with a wider range than the settings offer (10-100).
   struct Factor {
     const char* field;
     const char* label;
     double value;
+    facts::Range range;
   };
-  const Factor factors[] = {{"gfLow", "Gradient factor low", p.gfLow}, {"gfHigh", "Gradient factor high", p.gfHigh}};
+  const Factor factors[] = {{"gfLow", "Gradient factor low", p.gfLow, facts::kGfLowEngineRange},
+                            {"gfHigh", "Gradient factor high", p.gfHigh, facts::kGfHighEngineRange}};
   for (const auto& f : factors) {
-    if (!finite(f.value) || f.value < 1 || f.value > 100) {
-      errors.push_back(error(codes::kInvalidSetting, std::string(f.label) + " must be between 1 and 100", shown(f.field, f.value)));
+    if (!finite(f.value) || f.value < f.range.min || f.value > f.range.max) {
+      errors.push_back(error(codes::kInvalidSetting,
+                             std::string(f.label) + " must be between " + formatNumber(f.range.min) + " and " +
+                                 formatNumber(f.range.max),
+                             shown(f.field, f.value)));
     }
   }
   const Positive nonNegatives[] = {

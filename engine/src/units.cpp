@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "halvora/facts.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rounding.hpp"
 
@@ -9,24 +10,21 @@ namespace halvora {
 namespace {
 
 // Imperial units per metric unit, and the places shown each way. The factors
-// are the conversion view's own: 3.28084 ft/m, 14.5038 psi/bar,
-// 0.0353147 cu ft/L, 2.20462 lb/kg.
+// are the conversion view's own (engine/facts.json); its volume factor is the
+// rounded cubic feet per litre, not 1 / litresPerCubicFoot.
 struct UnitPair {
   double factor;
   int toImperialDecimals;
   int toMetricDecimals;
 };
 
-constexpr double kCubicFeetPerLitre = 0.0353147;
-constexpr double kPoundsPerKilogram = 2.20462;
-
 UnitPair pairOf(UnitQuantity quantity) {
   switch (quantity) {
     case UnitQuantity::depth: return {constants::kFeetPerMetre, 2, 2};
     case UnitQuantity::temperature: return {9.0 / 5.0, 2, 2};
     case UnitQuantity::pressure: return {constants::kPsiPerBar, 2, 2};
-    case UnitQuantity::volume: return {kCubicFeetPerLitre, 4, 2};
-    case UnitQuantity::weight: return {kPoundsPerKilogram, 2, 2};
+    case UnitQuantity::volume: return {facts::kCubicFeetPerLitre, 4, 2};
+    case UnitQuantity::weight: return {facts::kPoundsPerKilogram, 2, 2};
     case UnitQuantity::speed: return {constants::kFeetPerMetre, 2, 2};
   }
   return {1, 2, 2};

@@ -9,11 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "halvora/facts.hpp"
 #include "halvora/types.hpp"
 
 namespace halvora {
 
-inline constexpr double kLitresPerCubicFoot = 28.3168;
+inline constexpr double kLitresPerCubicFoot = facts::kLitresPerCubicFoot;
 
 // ---- SAC / RMV -------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "halvora/facts.hpp"
 #include "halvora/types.hpp"
 
 namespace halvora {
@@ -23,16 +24,16 @@ inline constexpr double kAltitudeScale = 8500.0;         // m
 inline constexpr double kAirNitrogenFraction = 0.79;
 inline constexpr double kWaterVapourPressure = 0.0627;   // bar
 inline constexpr double kHypoxiaPpo2 = 0.18;             // bar
-inline constexpr double kDefaultActivePpo2 = 1.4;        // bar
-inline constexpr double kDefaultDecoPpo2 = 1.6;          // bar
+inline constexpr double kDefaultActivePpo2 = facts::kActivePpo2.defaultValue;  // bar
+inline constexpr double kDefaultDecoPpo2 = facts::kDecoPpo2.defaultValue;      // bar
 inline constexpr double kDangerPpo2 = 1.6;               // bar
 inline constexpr double kOxygenDensity = 1.429;          // g/L at 1 bar
 inline constexpr double kNitrogenDensity = 1.251;        // g/L at 1 bar
 inline constexpr double kHeliumDensity = 0.179;          // g/L at 1 bar
 inline constexpr double kRecommendedDensity = 5.2;       // g/L
 inline constexpr double kMaximumDensity = 6.2;           // g/L
-inline constexpr double kFeetPerMetre = 3.28084;
-inline constexpr double kPsiPerBar = 14.5038;
+inline constexpr double kFeetPerMetre = facts::kFeetPerMetre;
+inline constexpr double kPsiPerBar = facts::kPsiPerBar;
 }  // namespace constants
 
 // Surface pressure S and pressure per metre G of an environment (tissue scale).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "halvora/facts.hpp"
+
 namespace halvora {
 
 inline constexpr int kCompartments = 16;
@@ -38,27 +40,29 @@ struct TissueState {
   std::array<double, kCompartments> he{};  // bar, helium per compartment
 };
 
-// The diver's planning settings.
+// The diver's planning settings; the defaults are those of engine/facts.json
+// (20 L/min, 15 L/min, GF 30/70, ppO2 1.4/1.6 bar, 18/9/3 m/min, last stop
+// 3 m, stops 3 m apart, 1 min per switch, stress factor 2).
 struct DiverProfile {
-  double sacRate = 20;                       // L/min at the surface
-  double decoSacRate = 15;                   // L/min at the surface
-  double gfLow = 30;                         // %
-  double gfHigh = 70;                        // %
-  double activePpo2 = 1.4;                   // bar
-  double decoPpo2 = 1.6;                     // bar
-  double descentSpeed = 18;                  // m/min
-  double ascentSpeed = 9;                    // m/min
-  double ascentSpeedBetweenDecoStops = 3;    // m/min
-  double lastStopDepth = 3;                  // m
-  double decoStopsDistance = 3;              // m
-  double gasSwitchDuration = 1;              // min
-  bool switchDecoGasOnMod = true;
-  bool switchDecoGasAtFirstStop = false;
-  bool roundStopsToMinutes = true;
-  bool descentIncludedInBottomTime = false;
-  bool emergencyAnalysisEnabled = true;
-  double emergencyStressFactor = 2;          // multiplier of sacRate
-  bool useImperial = false;                  // display only
+  double sacRate = facts::kSacRate.defaultValue;                 // L/min at the surface
+  double decoSacRate = facts::kDecoSacRate.defaultValue;         // L/min at the surface
+  double gfLow = facts::kGfLow.defaultValue;                     // %
+  double gfHigh = facts::kGfHigh.defaultValue;                   // %
+  double activePpo2 = facts::kActivePpo2.defaultValue;           // bar
+  double decoPpo2 = facts::kDecoPpo2.defaultValue;               // bar
+  double descentSpeed = facts::kDescentSpeed.defaultValue;       // m/min
+  double ascentSpeed = facts::kAscentSpeed.defaultValue;         // m/min
+  double ascentSpeedBetweenDecoStops = facts::kAscentSpeedBetweenDecoStops.defaultValue;  // m/min
+  double lastStopDepth = facts::kLastStopDepth.defaultValue;     // m
+  double decoStopsDistance = facts::kDecoStopsDistance.defaultValue;  // m
+  double gasSwitchDuration = facts::kGasSwitchDuration.defaultValue;  // min
+  bool switchDecoGasOnMod = facts::kSwitchDecoGasOnMod.defaultValue;
+  bool switchDecoGasAtFirstStop = facts::kSwitchDecoGasAtFirstStop.defaultValue;
+  bool roundStopsToMinutes = facts::kRoundStopsToMinutes.defaultValue;
+  bool descentIncludedInBottomTime = facts::kDescentIncludedInBottomTime.defaultValue;
+  bool emergencyAnalysisEnabled = facts::kEmergencyAnalysisEnabledByDefault;
+  double emergencyStressFactor = facts::kDefaultStressFactor;  // multiplier of sacRate
+  bool useImperial = false;                                    // display only
 };
 
 // One planned depth level.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "halvora/facts.hpp"
+
 namespace halvora::service {
 
 using store::Connection;
@@ -11,7 +13,6 @@ namespace {
 
 constexpr std::int64_t kCodeSeconds = 15 * 60;
 constexpr int kCodeTries = 5;
-const char* const kLanguages[] = {"en", "fr", "de", "it", "es", "ru", "pl"};
 
 // A waiting request holds its connection but no memory; a few per slot
 // keep bursts smooth, more only lengthen every answer.
@@ -119,7 +120,7 @@ void check_password(const std::string& password) {
 }
 
 bool known_language(const std::string& l) {
-  for (const char* k : kLanguages)
+  for (std::string_view k : facts::kLanguages)
     if (l == k) return true;
   return false;
 }

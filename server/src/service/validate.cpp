@@ -3,11 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "halvora/facts.hpp"
+
 namespace halvora::service {
 namespace {
 
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kPsiPerBar = 14.5038;
+using facts::kFeetPerMetre;
+using facts::kPsiPerBar;
 // Values typed in feet or psi are stored unrounded after division, so a
 // limit of 20 ft arrives as 6.0960…; this slack absorbs the last digit.
 constexpr double kSlack = 1e-9;
@@ -49,29 +51,22 @@ const Range kNonNegative{0, 1e12};
 // The planner's ranges of the plan settings; the diver profile is held to
 // the same ranges since the planner takes its values unchanged.
 struct Setting {
-  const char* key;
+  std::string key;
   Range range;
 };
 const std::vector<Setting>& number_settings() {
-  static const std::vector<Setting> s = {
-      {"sac_rate", {10, 40}},
-      {"deco_sac_rate", {5, 30}},
-      {"gf_low", {10, 100}},
-      {"gf_high", {10, 100}},
-      {"active_ppo2", {1.0, 1.6}},
-      {"deco_ppo2", {1.2, 1.6}},
-      {"descent_speed", either(5, 30, 15, 100)},
-      {"ascent_speed", either(3, 18, 10, 60)},
-      {"ascent_speed_between_deco_stops", either(1, 9, 3, 30)},
-      {"last_stop_depth", either(3, 6, 10, 20)},
-      {"deco_stops_distance", either(3, 6, 10, 20)},
-      {"gas_switch_duration", {0, 5}},
-  };
+  static const std::vector<Setting> s = [] {
+    std::vector<Setting> out;
+    for (const auto& f : facts::kNumberSettings) {
+      const Range metric{f.range.min, f.range.max};
+      out.push_back({std::string(f.wire),
+                     f.hasImperial ? either(f.range.min, f.range.max, f.imperial.min, f.imperial.max) : metric});
+    }
+    return out;
+  }();
   return s;
 }
-const char* const kFlagSettings[] = {"switch_deco_gas_on_mod", "switch_deco_gas_at_first_stop", "round_stops_to_minutes",
-                                     "descent_included_in_bottom_time"};
-const Range kStressFactor{2, 3};
+const Range kStressFactor{facts::kStressFactors[0], std::end(facts::kStressFactors)[-1]};
 
 bool boolean_of(const Json& v, const std::string& path) {
   if (!v.is_boolean()) invalid(path);
@@ -89,8 +84,10 @@ std::string string_of(const Json& v, const std::string& path, std::size_t max_le
 void copy_settings(const Json& in, Json& out, const std::string& path) {
   for (const auto& s : number_settings())
     if (in.contains(s.key)) out[s.key] = number_in(in[s.key], join(path, s.key), s.range);
-  for (const char* key : kFlagSettings)
+  for (const auto& flag : facts::kFlagSettings) {
+    const std::string key(flag.wire);
     if (in.contains(key)) out[key] = boolean_of(in[key], join(path, key));
+  }
   if (out.value("switch_deco_gas_on_mod", false) && out.value("switch_deco_gas_at_first_stop", false))
     invalid(join(path, "switch_deco_gas_at_first_stop"));
 }
@@ -147,9 +144,9 @@ Json plan_gas(const Json& in, const std::string& path, bool camel) {
   if (!in.is_object()) invalid(path);
   Json out = Json::object();
   if (in.contains("name")) out["name"] = string_of(in["name"], path + ".name");
-  double o2 = number_value(in.value("o2", Json(21)), path + ".o2", {10, 100});
-  double he = number_value(in.value("he", Json(0)), path + ".he", {0, 90});
-  if (he > std::max(0.0, 90 - o2) + kSlack) invalid(path + ".he");
+  double o2 = number_value(in.value("o2", Json(21)), path + ".o2", {facts::kTankBottomO2.min, facts::kTankBottomO2.max});
+  double he = number_value(in.value("he", Json(0)), path + ".he", {0, facts::kTankHeliumCeiling});
+  if (he > std::max(0.0, facts::kTankHeliumCeiling - o2) + kSlack) invalid(path + ".he");
   out["o2"] = in.contains("o2") ? in["o2"] : Json(21);
   out["he"] = in.contains("he") ? in["he"] : Json(0);
   const char* bottom = camel ? "isBottomGas" : "is_bottom_gas";
@@ -159,9 +156,11 @@ Json plan_gas(const Json& in, const std::string& path, bool camel) {
   return out;
 }
 
-const Range kTankVolume{1, 30};
-const Range kStartPressure = pressure_either(50, 300, 500, 4500);
-const Range kReservePressure = pressure_either(20, 100, 200, 1500);
+const Range kTankVolume{facts::kTankVolume.min, facts::kTankVolume.max};
+const Range kStartPressure = pressure_either(facts::kTankStartPressure.min, facts::kTankStartPressure.max,
+                                             facts::kTankStartPressurePsi.min, facts::kTankStartPressurePsi.max);
+const Range kReservePressure = pressure_either(facts::kTankReservePressure.min, facts::kTankReservePressure.max,
+                                               facts::kTankReservePressurePsi.min, facts::kTankReservePressurePsi.max);
 
 Json plan_tank(const Json& in, const std::string& path) {
   if (!in.is_object()) invalid(path);
@@ -320,23 +319,12 @@ Json parse_object(const std::string& body) {
 }
 
 Json default_diver_profile() {
-  return Json{{"measurement_system", "metric"},
-              {"sac_rate", 20},
-              {"deco_sac_rate", 15},
-              {"gf_low", 30},
-              {"gf_high", 70},
-              {"active_ppo2", 1.4},
-              {"deco_ppo2", 1.6},
-              {"descent_speed", 18},
-              {"ascent_speed", 9},
-              {"ascent_speed_between_deco_stops", 3},
-              {"last_stop_depth", 3},
-              {"deco_stops_distance", 3},
-              {"gas_switch_duration", 1},
-              {"switch_deco_gas_on_mod", true},
-              {"switch_deco_gas_at_first_stop", false},
-              {"round_stops_to_minutes", true},
-              {"descent_included_in_bottom_time", false}};
+  Json out{{"measurement_system", "metric"}};
+  // Whole defaults travel as whole numbers (20, not 20.0), as a diver sends them.
+  for (const auto& s : facts::kNumberSettings)
+    out[std::string(s.wire)] = is_whole(s.defaultValue) ? Json(static_cast<std::int64_t>(s.defaultValue)) : Json(s.defaultValue);
+  for (const auto& f : facts::kFlagSettings) out[std::string(f.wire)] = f.defaultValue;
+  return out;
 }
 
 Json merge_diver_profile(const Json& stored, const Json& update) {

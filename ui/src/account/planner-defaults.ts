@@ -1,4 +1,5 @@
 import { DEFAULT_FLAGS, SETTING_RANGES, withFlag as withSettingFlag, type FlagSetting, type NumberSetting } from '../lib/diver-settings';
+import { LANGUAGE_FACTS } from '../lib/facts';
 import type { DiverProfileWire } from '../service/types';
 
 // The optional planner defaults of the sign-up form. Each number is held to
@@ -118,8 +119,8 @@ export const withFlag = (flags: PlannerDefaultsForm['flags'], key: FlagSetting, 
 /** A switch the diver left alone shows the position the stored profile will have. */
 export const flagShown = (flags: PlannerDefaultsForm['flags'], key: FlagSetting) => flags[key] ?? DEFAULT_FLAGS[key];
 
-/** The sign-up language: the stored choice, else the interface's, as one of the six the service knows. */
+/** The sign-up language: the stored choice, else the interface's, if a sign-up sends it; else the fallback. */
 export function signupLanguage(stored: string | null, current: string | undefined): string {
-  const code = (stored || current || 'en').split('-')[0];
-  return ['en', 'fr', 'es', 'de', 'it', 'ru'].includes(code) ? code : 'en';
+  const code = (stored || current || LANGUAGE_FACTS.fallback).split('-')[0];
+  return LANGUAGE_FACTS.signUp.includes(code) ? code : LANGUAGE_FACTS.fallback;
 }

@@ -1,6 +1,9 @@
+import { PLANNER_TANK_FACTS } from './facts';
+
 // What a tank may hold, where it is entered. The saved-tank library keeps
 // any gas a cylinder can carry; the planner takes only what it can plan with,
-// so a saved tank picked in the planner is held to the planner's limits.
+// so a saved tank picked in the planner is held to the planner's limits
+// (engine/facts.json, which the service holds a plan's tanks to as well).
 
 export interface Limit {
   min: number;
@@ -16,16 +19,24 @@ export const SAVED_TANK_LIMITS = {
   reservePressure: { min: 20, max: 100 },
 } as const satisfies Record<string, Limit>;
 
+const { bottomO2, decoO2, heliumCeiling, volume, startPressure, reservePressure } = PLANNER_TANK_FACTS;
+
 /** The planner's tank entries (bar; psi fields convert to these). */
 export const PLANNER_TANK_LIMITS = {
   /** Bottom and bailout tanks may carry hypoxic mixes; a deco gas has at least air's oxygen. */
-  o2: { bottom: { min: 10, max: 100 }, bailout: { min: 10, max: 100 }, deco: { min: 21, max: 100 } },
-  /** Helium from 0 up to 90 − O₂ %. */
-  heliumCeiling: 90,
-  volume: { min: 1, max: 30 },
-  startPressure: { min: 50, max: 300 },
-  reservePressure: { min: 20, max: 100 },
+  o2: { bottom: bottomO2, bailout: bottomO2, deco: decoO2 },
+  /** Helium from 0 up to heliumCeiling − O₂ %. */
+  heliumCeiling,
+  volume,
+  startPressure: { min: startPressure.min, max: startPressure.max },
+  reservePressure: { min: reservePressure.min, max: reservePressure.max },
 } as const;
+
+/** The planner's pressure fields in the unit shown: bar, or psi as typed. */
+export const PLANNER_PRESSURE_LIMITS = {
+  bar: { start: PLANNER_TANK_LIMITS.startPressure, reserve: PLANNER_TANK_LIMITS.reservePressure },
+  psi: { start: startPressure.imperial, reserve: reservePressure.imperial },
+} as const satisfies Record<string, { start: Limit; reserve: Limit }>;
 
 export const clampTo = (value: number, { min, max }: Limit) => Math.min(max, Math.max(min, value));
 

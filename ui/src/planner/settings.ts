@@ -1,35 +1,13 @@
 import type { DiverProfile } from '../engine';
+import { EMERGENCY, FEET_PER_METRE, PLANNER_FLAG_SETTINGS, PLANNER_NUMBER_SETTINGS } from '../lib/facts';
 import type { DiverProfileWire } from '../service/types';
 
 // The plan settings: their defaults, the ranges the planner accepts (metric,
 // and imperial for the depth-like ones), and the mapping from the service's
-// diver profile and stored plans.
+// diver profile and stored plans. Defaults and ranges are those of
+// engine/facts.json, which the engine and the service read too.
 
-export const FEET_PER_METRE = 3.28084;
-export const PSI_PER_BAR = 14.5038;
-
-/** The engine's own defaults (it plans with these when a field is absent). */
-export const DEFAULT_PROFILE: DiverProfile = {
-  sacRate: 20,
-  decoSacRate: 15,
-  gfLow: 30,
-  gfHigh: 70,
-  activePpo2: 1.4,
-  decoPpo2: 1.6,
-  descentSpeed: 18,
-  ascentSpeed: 9,
-  ascentSpeedBetweenDecoStops: 3,
-  lastStopDepth: 3,
-  decoStopsDistance: 3,
-  gasSwitchDuration: 1,
-  switchDecoGasOnMod: true,
-  switchDecoGasAtFirstStop: false,
-  roundStopsToMinutes: true,
-  descentIncludedInBottomTime: false,
-  emergencyAnalysisEnabled: true,
-  emergencyStressFactor: 2,
-  useImperial: false,
-};
+export { FEET_PER_METRE, PSI_PER_BAR } from '../lib/facts';
 
 export type NumberSettingKey =
   | 'sacRate'
@@ -53,6 +31,18 @@ export type FlagSettingKey =
   | 'emergencyAnalysisEnabled'
   | 'useImperial';
 
+/** The engine's own defaults (it plans with these when a field is absent). */
+export const DEFAULT_PROFILE: DiverProfile = {
+  ...(Object.fromEntries(PLANNER_NUMBER_SETTINGS.map((s) => [s.field, s.default])) as Record<NumberSettingKey, number>),
+  ...(Object.fromEntries(PLANNER_FLAG_SETTINGS.map((f) => [f.field, f.default])) as Record<
+    Exclude<FlagSettingKey, 'emergencyAnalysisEnabled' | 'useImperial'>,
+    boolean
+  >),
+  emergencyAnalysisEnabled: EMERGENCY.enabledByDefault,
+  emergencyStressFactor: EMERGENCY.defaultStressFactor,
+  useImperial: false,
+};
+
 export interface SettingRange {
   min: number;
   max: number;
@@ -62,22 +52,23 @@ export interface SettingRange {
   feet?: { min: number; max: number };
 }
 
-export const SETTING_RANGES: Record<NumberSettingKey, SettingRange> = {
-  sacRate: { min: 10, max: 40, decimals: 1 },
-  decoSacRate: { min: 5, max: 30, decimals: 1 },
-  gfLow: { min: 10, max: 100, decimals: 0 },
-  gfHigh: { min: 10, max: 100, decimals: 0 },
-  activePpo2: { min: 1.0, max: 1.6, decimals: 1 },
-  decoPpo2: { min: 1.2, max: 1.6, decimals: 1 },
-  descentSpeed: { min: 5, max: 30, decimals: 0, feet: { min: 15, max: 100 } },
-  ascentSpeed: { min: 3, max: 18, decimals: 0, feet: { min: 10, max: 60 } },
-  ascentSpeedBetweenDecoStops: { min: 1, max: 9, decimals: 0, feet: { min: 3, max: 30 } },
-  lastStopDepth: { min: 3, max: 6, decimals: 0, feet: { min: 10, max: 20 } },
-  decoStopsDistance: { min: 3, max: 6, decimals: 0, feet: { min: 10, max: 20 } },
-  gasSwitchDuration: { min: 0, max: 5, decimals: 0 },
-};
+// The settings panel keeps one decimal of a SAC rate, as the sign-up form does.
+const PANEL_DECIMALS: Partial<Record<NumberSettingKey, number>> = { sacRate: 1, decoSacRate: 1 };
 
-export const STRESS_FACTORS = [2, 2.5, 3] as const;
+export const SETTING_RANGES = Object.fromEntries(
+  PLANNER_NUMBER_SETTINGS.map(({ field, min, max, decimals, imperial }) => [
+    field,
+    {
+      min,
+      max,
+      decimals: PANEL_DECIMALS[field as NumberSettingKey] ?? decimals,
+      ...(imperial ? { feet: { min: imperial.min, max: imperial.max } } : {}),
+    },
+  ]),
+) as Record<NumberSettingKey, SettingRange>;
+
+/** The emergency stress factors the planner offers. */
+export const STRESS_FACTORS: readonly number[] = EMERGENCY.stressFactors;
 
 /** The metric range of a setting in the unit system the plan shows. */
 export function metricRange(key: NumberSettingKey, imperial: boolean): { min: number; max: number } {

@@ -5,6 +5,7 @@ import { Dialog } from '../components/dialog';
 import { formatGasName, maxOperatingDepth } from '../engine';
 import { getSavedTank, listSavedTanks } from '../service/data';
 import { useDismiss } from '../lib/use-dismiss';
+import { clampSavedTank, PLANNER_PRESSURE_LIMITS, PLANNER_TANK_LIMITS, type PlannerTankType } from '../lib/tank-limits';
 import type { TankSpec } from './plan-document';
 import { NumberField, Switch } from './fields';
 import { pressureScale, type PressureUnit } from './format';
@@ -31,26 +32,13 @@ export interface SavedTank {
   is_deco_gas?: boolean;
 }
 
-const clamp = (value: unknown, min: number, max: number, fallback: number) =>
-  typeof value === 'number' && Number.isFinite(value) ? Math.min(max, Math.max(min, value)) : fallback;
-
 /** A saved tank's values held to the dialog's ranges (the service accepts wider ones). */
-export function presetSpec(saved: SavedTank, minO2: number): Omit<TankSpec, 'type'> {
-  const o2 = clamp(saved.o2, minO2, 100, 21);
-  return {
-    o2,
-    he: clamp(saved.he, 0, Math.max(0, 90 - o2), 0),
-    volume: clamp(saved.volume, 1, 30, 12),
-    startPressure: clamp(saved.start_pressure, 50, 300, 200),
-    reservePressure: clamp(saved.reserve_pressure, 20, 100, 50),
-    tankCount: Math.floor(clamp(saved.tank_count, 1, 100, 1)),
-  };
+export function presetSpec(saved: SavedTank, type: PlannerTankType): Omit<TankSpec, 'type'> {
+  return clampSavedTank(
+    { ...saved, reserve_pressure: saved.reserve_pressure ?? PLANNER_TANK_LIMITS.reservePressure.min, tank_count: saved.tank_count ?? 1 },
+    type,
+  );
 }
-
-const PRESSURE_RANGES = {
-  bar: { start: [50, 300], reserve: [20, 100] },
-  psi: { start: [500, 4500], reserve: [200, 1500] },
-} as const;
 
 function SavedTankPicker({ token, bottom, onPick }: { token: string | null; bottom: boolean; onPick: (tank: SavedTank) => void }) {
   const { t } = useTranslation();
@@ -139,12 +127,13 @@ export function TankDialog({
   }, [request]);
   if (!request || !spec) return null;
   const bottom = spec.type === 'bottom';
-  const minO2 = bottom || request.allowHypoxic ? 10 : 21;
-  const maxHe = Math.max(0, 90 - spec.o2);
+  const tankType: PlannerTankType = request.allowHypoxic ? 'bailout' : bottom ? 'bottom' : 'deco';
+  const minO2 = PLANNER_TANK_LIMITS.o2[tankType].min;
+  const maxHe = Math.max(0, PLANNER_TANK_LIMITS.heliumCeiling - spec.o2);
   const change = (fields: Partial<TankSpec>) => setSpec((s) => (s ? { ...s, ...fields } : s));
   const mod = maxOperatingDepth(spec.o2, bottom ? ppo2.active : ppo2.deco);
   const count = bottom ? spec.tankCount : 1;
-  const ranges = PRESSURE_RANGES[pressureUnit];
+  const ranges = PLANNER_PRESSURE_LIMITS[pressureUnit];
   const unit = pressureUnit === 'psi' ? 'psi' : 'bar';
   const accent = bottom ? 'text-blue-600 dark:text-blue-400' : 'text-orange-600 dark:text-orange-400';
   return (
@@ -160,7 +149,7 @@ export function TankDialog({
             token={token}
             bottom={bottom && !request.allowHypoxic}
             onPick={(saved) => {
-              const preset = presetSpec(saved, minO2);
+              const preset = presetSpec(saved, tankType);
               setTrimix(preset.he > 0);
               change(preset);
             }}
@@ -181,7 +170,7 @@ export function TankDialog({
             </div>
           </div>
           <div className="grid grid-cols-2 gap-3">
-            <NumberField label="O₂ %" value={spec.o2} min={minO2} max={100} onChange={(o2) => change({ o2, he: Math.min(spec.he, Math.max(0, 90 - o2)) })} />
+            <NumberField label="O₂ %" value={spec.o2} min={minO2} max={PLANNER_TANK_LIMITS.o2[tankType].max} onChange={(o2) => change({ o2, he: Math.min(spec.he, Math.max(0, PLANNER_TANK_LIMITS.heliumCeiling - o2)) })} />
             {trimix && <NumberField label="He %" value={spec.he} min={0} max={maxHe} onChange={(he) => change({ he })} />}
           </div>
           <p className="text-sm text-slate-500 dark:text-slate-400">
@@ -212,21 +201,21 @@ export function TankDialog({
             {bottom && spec.tankCount > 1 ? ` (${t('divePlanner.perTank')})` : ''}
           </h3>
           <div className="grid grid-cols-3 gap-3">
-            <NumberField label={t('divePlanner.volume')} value={spec.volume} min={1} max={30} decimals={1} suffix="L" onChange={(volume) => change({ volume })} />
+            <NumberField label={t('divePlanner.volume')} value={spec.volume} min={PLANNER_TANK_LIMITS.volume.min} max={PLANNER_TANK_LIMITS.volume.max} decimals={1} suffix="L" onChange={(volume) => change({ volume })} />
             <NumberField
               label={`${t('divePlanner.pressure')} (${unit})`}
               value={spec.startPressure}
               scale={pressureScale(pressureUnit)}
-              min={ranges.start[0]}
-              max={ranges.start[1]}
+              min={ranges.start.min}
+              max={ranges.start.max}
               onChange={(startPressure) => change({ startPressure })}
             />
             <NumberField
               label={`${t('divePlanner.reserve')} (${unit})`}
               value={spec.reservePressure}
               scale={pressureScale(pressureUnit)}
-              min={ranges.reserve[0]}
-              max={ranges.reserve[1]}
+              min={ranges.reserve.min}
+              max={ranges.reserve.max}
               onChange={(reservePressure) => change({ reservePressure })}
             />
           </div>

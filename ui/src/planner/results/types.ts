@@ -2,14 +2,15 @@
 // engine's records and format them; the one thing they change in the plan is
 // the emergency stress factor, through `onStressFactorChange`.
 import type { BailoutResult, DivePlanInput, DivePlanResult } from '../../engine';
+import { STRESS_FACTORS } from '../settings';
 
 export type MeasurementSystem = 'metric' | 'imperial';
 /** Unit of every depth shown in the results (the document's `depthUnit`). */
 export type DepthUnit = 'meters' | 'feet';
 
-/** The emergency stress factors offered by the emergency panel. */
-export const STRESS_FACTORS = [2, 2.5, 3] as const;
-export type StressFactor = (typeof STRESS_FACTORS)[number];
+/** The emergency stress factors offered by the emergency panel (the planner's). */
+export { STRESS_FACTORS };
+export type StressFactor = number;
 
 export interface PlanResultsProps {
   /**

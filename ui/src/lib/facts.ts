@@ -1,0 +1,53 @@
+// The facts the interface shares with the engine, the service and the desktop
+// host, read from engine/facts.json at build time: the planner's setting
+// ranges and defaults, the tank dialog's limits, unit factors and languages.
+import facts from '@halvora/facts';
+
+export interface Range {
+  min: number;
+  max: number;
+}
+
+export interface PlannerNumberFact {
+  /** The engine's name (`DiverProfile`). */
+  field: string;
+  /** The service's name (diver profile, stored plans). */
+  wire: string;
+  unit: 'L/min' | '%' | 'bar' | 'm/min' | 'm' | 'min';
+  default: number;
+  /** Metric range every entry accepts, inclusive. */
+  min: number;
+  max: number;
+  step: number;
+  decimals: number;
+  /** The range in feet (or ft/min) where the planner shows the setting in feet. */
+  imperial?: Range & { unit: 'ft/min' | 'ft' };
+}
+
+export interface PlannerFlagFact {
+  field: string;
+  wire: string;
+  default: boolean;
+}
+
+export const FEET_PER_METRE: number = facts.units.feetPerMetre;
+export const PSI_PER_BAR: number = facts.units.psiPerBar;
+
+export const PLANNER_NUMBER_SETTINGS = facts.plannerSettings as readonly PlannerNumberFact[];
+export const PLANNER_FLAG_SETTINGS: readonly PlannerFlagFact[] = facts.plannerFlags;
+
+/** The emergency analysis: on by default, its stress factors and their default. */
+export const EMERGENCY: { enabledByDefault: boolean; stressFactors: readonly number[]; defaultStressFactor: number } = facts.emergency;
+
+/** What the planner's tank dialog takes (percent, litres, bar; `imperial` in psi). */
+export const PLANNER_TANK_FACTS: {
+  bottomO2: Range;
+  decoO2: Range;
+  heliumCeiling: number;
+  volume: Range;
+  startPressure: Range & { imperial: Range };
+  reservePressure: Range & { imperial: Range };
+} = facts.plannerTanks;
+
+/** Interface languages in their list order, the fallback, and those a sign-up sends. */
+export const LANGUAGE_FACTS: { supported: readonly string[]; fallback: string; signUp: readonly string[] } = facts.languages;
