@@ -2,6 +2,8 @@
 # interface's content policy (ui/content-policy.json, "answers") as
 # halvora::kPagePolicyDirectives, with "{{service}}" left for the program to
 # fill in, and halvora::pagePolicyTemplate() joining them.
+include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
+
 function(halvora_content_policy_header out)
   set(json_file ${CMAKE_SOURCE_DIR}/ui/content-policy.json)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json_file})
@@ -11,7 +13,8 @@ function(halvora_content_policy_header out)
   set(joined "")
   foreach(i RANGE ${last})
     string(JSON directive GET "${policy}" answers ${i})
-    string(APPEND joined "    R\"policy(${directive})policy\",\n")
+    halvora_cxx_literal(directive "${directive}")
+    string(APPEND joined "    ${directive},\n")
   endforeach()
   file(GENERATE OUTPUT ${out} CONTENT
        "// Generated from ui/content-policy.json; edit that file.\n#pragma once\n#include <string>\nnamespace halvora {\ninline constexpr const char* kPagePolicyDirectives[] = {\n${joined}};\ninline std::string pagePolicyTemplate() {\n  std::string out;\n  for (const char* d : kPagePolicyDirectives) out += (out.empty() ? \"\" : \"; \") + std::string(d);\n  return out;\n}\n}  // namespace halvora\n")

@@ -38,7 +38,7 @@ add_custom_command(
           ${HALVORA_NPM} run build --silent
   COMMAND ${CMAKE_COMMAND} -E touch ${HALVORA_UI_STAMP}
   WORKING_DIRECTORY ${HALVORA_UI_DIR}
-  DEPENDS ${HALVORA_UI_SOURCES} ${HALVORA_UI_SETTINGS} ${HALVORA_UI_ENGINE}
+  DEPENDS ${HALVORA_UI_SOURCES} ${HALVORA_UI_SETTINGS} ${HALVORA_UI_ENGINE} ${CMAKE_SOURCE_DIR}/engine/facts.json
           ${HALVORA_UI_DIR}/index.html ${HALVORA_UI_DIR}/package.json ${HALVORA_UI_DIR}/package-lock.json
           ${HALVORA_UI_DIR}/vite.config.ts ${HALVORA_UI_DIR}/tsconfig.json ${HALVORA_UI_DIR}/tsconfig.app.json
   COMMENT "Building the interface (ui/dist)"

@@ -341,7 +341,7 @@ export const calculateRockBottom = (input: RockBottomInput) => call<RockBottomRe
 export const estimateGfNoDecoLimit = (input: GfExplorerInput) =>
   call<GfExplorerResult>('estimateGfNoDecoLimit', input);
 
-/** A field's value carried into another unit of its kind, rounded half up to `decimals`. */
+/** A field's value carried into another unit of its kind when its unit button flips, rounded half up to `decimals`. */
 export const convertFieldValue = (value: number, from: FieldUnit, to: FieldUnit, decimals = 0) =>
   callNumber('convertFieldValue', { value, from, to, decimals });
 

@@ -23,9 +23,10 @@ export interface UnitConversion {
 }
 
 /**
- * Converts between a metric unit and its imperial partner. Without `decimals`
- * the conversion view's own precision for that direction is used (two
- * places; four from litres to cubic feet).
+ * The conversion view's converter: a metric unit and its imperial partner
+ * with the view's own factors and precision (without `decimals`: two places;
+ * four from litres to cubic feet). A field's unit button uses
+ * `convertFieldValue` instead.
  */
 export const convertUnit = (quantity: UnitQuantity, direction: UnitDirection, value: number, decimals?: number) =>
   call<UnitConversion>('convertUnit', { quantity, direction, value, ...(decimals === undefined ? {} : { decimals }) });

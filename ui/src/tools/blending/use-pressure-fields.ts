@@ -1,4 +1,4 @@
-import { convertUnit } from '../../engine';
+import { convertFieldValue } from '../../engine';
 import { parseDecimal } from '../../lib/decimal';
 import { useMeasurement, type PressureUnit } from '../../state/measurement-context';
 import { useSettingChange } from '../../state/use-setting-change';
@@ -7,8 +7,8 @@ import { useSettingChange } from '../../state/use-setting-change';
 export function convertPressureText(text: string, to: PressureUnit): string {
   const value = parseDecimal(text);
   if (value === null) return text;
-  const converted = convertUnit('pressure', to === 'psi' ? 'toImperial' : 'toMetric', value, 0);
-  return converted.isValid ? String(converted.value) : text;
+  const converted = convertFieldValue(value, to === 'psi' ? 'bar' : 'psi', to, 0);
+  return Number.isFinite(converted) ? String(converted) : text;
 }
 
 /**

@@ -4,7 +4,7 @@ import {
   calculateEad,
   calculateEnd,
   calculateMod,
-  convertUnit,
+  convertFieldValue,
   ppo2LimitWarning,
   type BestMix,
   type DepthFigures,
@@ -26,8 +26,8 @@ const unitFor = (system: MeasurementSystem): DepthUnit => (system === 'imperial'
 export function convertDepthText(text: string, to: DepthUnit): string {
   const value = parseDecimal(text);
   if (value === null) return text;
-  const converted = convertUnit('depth', to === 'feet' ? 'toImperial' : 'toMetric', value, 1);
-  return converted.isValid ? converted.value.toFixed(converted.decimals) : text;
+  const converted = convertFieldValue(value, to === 'feet' ? 'meters' : 'feet', to, 1);
+  return Number.isFinite(converted) ? converted.toFixed(1) : text;
 }
 
 export interface ModFields {
