@@ -158,9 +158,9 @@ Json plan_gas(const Json& in, const std::string& path, bool camel) {
 
 const Range kTankVolume{facts::kTankVolume.min, facts::kTankVolume.max};
 const Range kStartPressure = pressure_either(facts::kTankStartPressure.min, facts::kTankStartPressure.max,
-                                             facts::kTankStartPressurePsi.min, facts::kTankStartPressurePsi.max);
+                                             facts::kTankStartPressureImperial.min, facts::kTankStartPressureImperial.max);
 const Range kReservePressure = pressure_either(facts::kTankReservePressure.min, facts::kTankReservePressure.max,
-                                               facts::kTankReservePressurePsi.min, facts::kTankReservePressurePsi.max);
+                                               facts::kTankReservePressureImperial.min, facts::kTankReservePressureImperial.max);
 
 Json plan_tank(const Json& in, const std::string& path) {
   if (!in.is_object()) invalid(path);
@@ -195,8 +195,10 @@ Json ccr_config(const Json& in, const std::string& path) {
     std::string p = path + ".setpoint";
     if (!sp.is_object()) invalid(p);
     Json s = Json::object();
-    if (sp.contains("lowSetpoint")) s["lowSetpoint"] = number_in(sp["lowSetpoint"], p + ".lowSetpoint", {0.4, 1.0});
-    if (sp.contains("highSetpoint")) s["highSetpoint"] = number_in(sp["highSetpoint"], p + ".highSetpoint", {0.9, 1.6});
+    if (sp.contains("lowSetpoint"))
+      s["lowSetpoint"] = number_in(sp["lowSetpoint"], p + ".lowSetpoint", {facts::kSetpointLow.min, facts::kSetpointLow.max});
+    if (sp.contains("highSetpoint"))
+      s["highSetpoint"] = number_in(sp["highSetpoint"], p + ".highSetpoint", {facts::kSetpointHigh.min, facts::kSetpointHigh.max});
     if (sp.contains("switchDepth")) s["switchDepth"] = number_in(sp["switchDepth"], p + ".switchDepth", {0, 1000});
     out["setpoint"] = s;
   }
@@ -269,19 +271,21 @@ Json tissue_state(const Json& in, const std::string& path) {
   return out;
 }
 
-// One depth level of a multi-level plan (planner entry limits: depth up to
-// 150 m, duration 1 to 999 min). The gas of a later level is kept as its mix,
+// One depth level of a multi-level plan (the planner's entry limits, though
+// any depth above 0 m is kept). The gas of a later level is kept as its mix,
 // since gas ids are made afresh whenever a plan is opened.
 const std::size_t kMaxLevels = 100;
+const Range kDepth{0, facts::kDiveLevelDepth.max};
+const Range kLevelDuration{facts::kDiveLevelDuration.min, facts::kDiveLevelDuration.max};
 
 Json plan_level(const Json& in, const std::string& path, std::size_t count) {
   if (!in.is_object()) invalid(path);
   Json out = Json::object();
   if (!in.contains("depth")) missing(path + ".depth");
-  if (number_value(in["depth"], path + ".depth", {0, 150}) <= 0) invalid(path + ".depth");
+  if (number_value(in["depth"], path + ".depth", kDepth) <= 0) invalid(path + ".depth");
   out["depth"] = in["depth"];
   if (!in.contains("duration")) missing(path + ".duration");
-  out["duration"] = number_in(in["duration"], path + ".duration", {1, 999});
+  out["duration"] = number_in(in["duration"], path + ".duration", kLevelDuration);
   if (!in.contains("order")) missing(path + ".order");
   double order = number_value(in["order"], path + ".order", {0, static_cast<double>(count) - 1});
   if (!is_whole(order)) invalid(path + ".order");
@@ -357,10 +361,10 @@ Json clean_stored_plan(const Json& in, PlanVariant variant) {
     out["name"] = in.contains("name") && !in["name"].is_null() ? trim(string_of(in["name"], "name", 200)) : "";
   }
   if (!in.contains("max_depth")) missing("max_depth");
-  out["max_depth"] = number_in(in["max_depth"], "max_depth", {0, 150});
+  out["max_depth"] = number_in(in["max_depth"], "max_depth", kDepth);
   if (!in.contains("bottom_time")) missing("bottom_time");
   // A multi-level plan's bottom time is the sum of its levels.
-  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, 999.0 * kMaxLevels});
+  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, kLevelDuration.hi * kMaxLevels});
   if (in.contains("levels") && !in["levels"].is_null()) out["levels"] = plan_levels(in["levels"]);
   if (in.contains("environment")) {
     const Json& e = in["environment"];
@@ -371,7 +375,8 @@ Json clean_stored_plan(const Json& in, PlanVariant variant) {
         invalid("environment.water_type");
       env["water_type"] = e["water_type"];
     }
-    if (e.contains("altitude")) env["altitude"] = number_in(e["altitude"], "environment.altitude", {0, 4000});
+    if (e.contains("altitude"))
+      env["altitude"] = number_in(e["altitude"], "environment.altitude", {facts::kDiveAltitude.min, facts::kDiveAltitude.max});
     out["environment"] = env;
   }
   if (in.contains("diver_profile")) out["diver_profile"] = plan_diver_profile(in["diver_profile"], "diver_profile", variant);

@@ -2,6 +2,7 @@ import { useId, type FocusEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Mountain, Waves } from 'lucide-react';
 import { parseDecimal } from '../lib/decimal';
+import { PLANNER_DIVE_FACTS } from '../lib/facts';
 
 /** Where a dive takes place: the shape of the engine's Environment record. */
 export interface EnvironmentValue {
@@ -11,7 +12,7 @@ export interface EnvironmentValue {
 }
 
 /** Altitudes the panel accepts, in metres. */
-export const ALTITUDE_RANGE = { min: 0, max: 4000 } as const;
+export const ALTITUDE_RANGE = PLANNER_DIVE_FACTS.altitude;
 
 /**
  * Whole metres from what was typed: empty or unreadable text is 0, decimals

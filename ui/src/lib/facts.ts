@@ -49,5 +49,11 @@ export const PLANNER_TANK_FACTS: {
   reservePressure: Range & { imperial: Range };
 } = facts.plannerTanks;
 
+/** The planner's dive entries: a level's depth (m) and time (min), the altitude (whole m). */
+export const PLANNER_DIVE_FACTS: { levelDepth: Range; levelDuration: Range; altitude: Range } = facts.plannerDive;
+
+/** The rebreather's low and high setpoints (bar). */
+export const SETPOINT_FACTS: { low: Range; high: Range } = facts.setpoints;
+
 /** Interface languages in their list order, the fallback, and those a sign-up sends. */
 export const LANGUAGE_FACTS: { supported: readonly string[]; fallback: string; signUp: readonly string[] } = facts.languages;

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { ArrowDown, ArrowUp, Pencil, Plus, Trash2 } from 'lucide-react';
 import type { DiveLevel } from '../engine';
 import { Dialog } from '../components/dialog';
+import { PLANNER_DIVE_FACTS } from '../lib/facts';
 import {
   addLevel,
   bottomGasOf,
@@ -55,8 +56,8 @@ function LevelDialog({
         <NumberField
           label={`${t('divePlanner.depth')} (m)`}
           value={entry.depth}
-          min={1}
-          max={150}
+          min={PLANNER_DIVE_FACTS.levelDepth.min}
+          max={PLANNER_DIVE_FACTS.levelDepth.max}
           decimals={1}
           onChange={(depth) => setEntry((e) => ({ ...e, depth }))}
           hint={
@@ -71,8 +72,8 @@ function LevelDialog({
         <NumberField
           label={`${t('divePlanner.duration')} (min)`}
           value={entry.duration}
-          min={1}
-          max={999}
+          min={PLANNER_DIVE_FACTS.levelDuration.min}
+          max={PLANNER_DIVE_FACTS.levelDuration.max}
           onChange={(duration) => setEntry((e) => ({ ...e, duration }))}
         />
         {gases.length > 0 && (

@@ -14,6 +14,7 @@ import {
   type TissueState,
 } from '../engine';
 import { clampProfile, DEFAULT_PROFILE, FEET_PER_METRE } from './settings';
+import { PLANNER_DIVE_FACTS, SETPOINT_FACTS } from '../lib/facts';
 
 // The plan being edited: what the diver typed, the settings and gases, and
 // every operation that changes it. Pure functions: each returns a new document.
@@ -82,7 +83,7 @@ export interface TankWords {
   stage: string;
 }
 
-export const MAX_ALTITUDE = 4000;
+export const MAX_ALTITUDE = PLANNER_DIVE_FACTS.altitude.max;
 export const DILUENT_REF_NAME = 'Diluent (ref)';
 
 export function diluentTankFor(diluent: GasMix, volume = 3, start = 200, reserve = 50, name = 'Diluent'): Tank {
@@ -399,7 +400,7 @@ export function specOf(tank: Tank, type: TankSpec['type'], tankCount = 1): TankS
 
 // ---- Rebreather ---------------------------------------------------------------------
 
-export const SETPOINT_LIMITS = { low: { min: 0.4, max: 1.0 }, high: { min: 0.9, max: 1.6 } } as const;
+export const SETPOINT_LIMITS = SETPOINT_FACTS;
 
 export function setSetpoints(doc: PlanDocument, change: Partial<SetpointConfig>): PlanDocument {
   const next = { ...doc.setpointConfig, ...change };
