@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "halvora/facts.hpp"
 #include "service/common.hpp"
 #include "store/store.hpp"
 
@@ -22,8 +23,9 @@ struct Texts {
   const char* ignore;
 };
 
-// Message texts in the seven interface languages.
-const std::array<Texts, 7> kTexts = {{
+// Message texts in the seven interface languages; English first, for a
+// language without texts.
+constexpr std::array<Texts, 7> kTexts = {{
     {"en",
      {"Verify your Halvora account", "Your Halvora password reset code", "Confirm your new Halvora e-mail address"},
      {"Use this code to verify your e-mail address:", "Use this code to reset your password:",
@@ -64,6 +66,16 @@ const std::array<Texts, 7> kTexts = {{
       "Użyj tego kodu, aby potwierdzić nowy adres e-mail:"},
      "Cześć", "Kod wygasa za 15 minut.", "Jeśli to nie Ty, zignoruj tę wiadomość."},
 }};
+
+constexpr bool every_language_has_texts() {
+  for (std::string_view language : facts::kLanguages) {
+    bool found = false;
+    for (const auto& t : kTexts) found = found || language == t.lang;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(every_language_has_texts(), "every interface language needs its e-mail texts");
 
 const Texts& texts_for(const std::string& language) {
   for (const auto& t : kTexts)
