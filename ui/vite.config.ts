@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 // The facts the interface shares with the engine, the service and the host
 // (setting ranges and defaults, unit factors, languages), read at build time.
 const factsFile = fileURLToPath(new URL('../engine/facts.json', import.meta.url));
+export const factsAlias = { '@halvora/facts': factsFile };
 
 // The entry document carries the part of the content policy that needs no
 // service address (content-policy.json; the host and the service send the
@@ -34,7 +35,7 @@ export default defineConfig({
   base: './',
   plugins: [react(), tailwindcss(), documentPolicy],
   resolve: {
-    alias: { '@halvora/facts': factsFile },
+    alias: factsAlias,
   },
   build: {
     target: 'es2022',
