@@ -166,6 +166,9 @@ describe('account settings', () => {
     expect(await update.isDisabled()).toBe(true);
     expect((await api<{ name: string }>(service, 'GET', '/auth/me', { token: account.token })).body.name).toBe('Marta Wrasse');
     expect((await storedUser(page)).name).toBe('Marta Wrasse');
+    // The notice sits over the user menu in the top corner (and stays while the
+    // pointer rests on it): open the menu once it has gone, as a diver would.
+    await page.getByText('Name updated successfully', { exact: true }).waitFor({ state: 'detached' });
     await page.getByRole('button', { name: 'User menu' }).click();
     await page.getByRole('menu').getByText('Marta Wrasse').waitFor();
     await context.close();
