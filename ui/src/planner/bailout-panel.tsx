@@ -69,7 +69,7 @@ export function BailoutEditor({
                 ]}
                 onEdit={() =>
                   onOpen(
-                    { mode: 'edit', spec: specOf(tank, tank.gas.isBottomGas ? 'bottom' : 'deco'), allowHypoxic: true, showTypeBadge: true },
+                    { mode: 'edit', tankSpec: specOf(tank, tank.gas.isBottomGas ? 'bottom' : 'deco'), allowHypoxic: true, showTypeBadge: true },
                     { kind: 'bailout', id: tank.id },
                   )
                 }
@@ -79,7 +79,7 @@ export function BailoutEditor({
             <AddCard
               tone="slate"
               label={t('divePlanner.ccr.addBailoutTank')}
-              onClick={() => onOpen({ mode: 'add', spec: { ...NEW_BAILOUT }, allowHypoxic: true }, { kind: 'bailout' })}
+              onClick={() => onOpen({ mode: 'add', tankSpec: { ...NEW_BAILOUT }, allowHypoxic: true }, { kind: 'bailout' })}
             />
           </div>
         </div>

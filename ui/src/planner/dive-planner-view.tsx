@@ -34,17 +34,17 @@ export default function DivePlannerView() {
   const { pressureUnit } = useMeasurement();
   const [dialog, setDialog] = useState<{ request: TankDialogRequest; target: TankTarget } | null>(null);
 
-  const saveTank = (spec: TankSpec) => {
+  const saveTank = (tankSpec: TankSpec) => {
     const target = dialog?.target;
     if (!target) return;
     if (target.kind === 'bottom') {
-      edit((d) => (d.tanks.some((tank) => tank.gas.isBottomGas) ? editBottomGas(d, spec, words) : addBottomGas(d, spec, words)));
+      edit((d) => (d.tanks.some((tank) => tank.gas.isBottomGas) ? editBottomGas(d, tankSpec, words) : addBottomGas(d, tankSpec, words)));
     } else if (target.kind === 'deco') {
       const id = target.id;
-      edit((d) => (id ? editDecoGas(d, id, spec, words) : addDecoGas(d, spec, words)));
+      edit((d) => (id ? editDecoGas(d, id, tankSpec, words) : addDecoGas(d, tankSpec, words)));
     } else {
       const id = target.id;
-      edit((d) => (id ? editBailoutTank(d, id, spec) : addBailoutTank(d, spec)));
+      edit((d) => (id ? editBailoutTank(d, id, tankSpec) : addBailoutTank(d, tankSpec)));
     }
   };
 

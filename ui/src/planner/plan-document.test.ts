@@ -41,7 +41,7 @@ const oxygen: TankSpec = { ...ean50, o2: 100 };
 
 function plan(depth: string, time: string, ...decos: TankSpec[]): PlanDocument {
   let doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), depth), time), air, words);
-  for (const spec of decos) doc = addDecoGas(doc, spec, words);
+  for (const tankSpec of decos) doc = addDecoGas(doc, tankSpec, words);
   return doc;
 }
 

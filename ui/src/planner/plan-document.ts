@@ -310,29 +310,29 @@ export function levelDialogDefaults(doc: PlanDocument, editing: DiveLevel | null
 
 // ---- Open-circuit tanks ---------------------------------------------------------------
 
-function bottomSet(spec: TankSpec, profile: DiverProfile, words: TankWords): Tank[] {
-  const gas = createGas(spec.o2, spec.he, true, false, profile.activePpo2);
-  const count = Math.max(1, Math.floor(spec.tankCount));
+function bottomSet(tankSpec: TankSpec, profile: DiverProfile, words: TankWords): Tank[] {
+  const gas = createGas(tankSpec.o2, tankSpec.he, true, false, profile.activePpo2);
+  const count = Math.max(1, Math.floor(tankSpec.tankCount));
   return Array.from({ length: count }, (_, i) =>
-    createTank(gas, spec.volume, spec.startPressure, spec.reservePressure, count === 1 ? words.backGas : `${words.backGas} ${i + 1}`),
+    createTank(gas, tankSpec.volume, tankSpec.startPressure, tankSpec.reservePressure, count === 1 ? words.backGas : `${words.backGas} ${i + 1}`),
   );
 }
 
-export function addBottomGas(doc: PlanDocument, spec: TankSpec, words: TankWords): PlanDocument {
-  return { ...doc, tanks: [...bottomSet(spec, doc.diverProfile, words), ...doc.tanks] };
+export function addBottomGas(doc: PlanDocument, tankSpec: TankSpec, words: TankWords): PlanDocument {
+  return { ...doc, tanks: [...bottomSet(tankSpec, doc.diverProfile, words), ...doc.tanks] };
 }
 
-export function editBottomGas(doc: PlanDocument, spec: TankSpec, words: TankWords): PlanDocument {
-  return { ...doc, tanks: [...bottomSet(spec, doc.diverProfile, words), ...decoTanks(doc.tanks)] };
+export function editBottomGas(doc: PlanDocument, tankSpec: TankSpec, words: TankWords): PlanDocument {
+  return { ...doc, tanks: [...bottomSet(tankSpec, doc.diverProfile, words), ...decoTanks(doc.tanks)] };
 }
 
-function decoGas(spec: Pick<TankSpec, 'o2' | 'he'>, profile: DiverProfile): GasMix {
-  return createGas(spec.o2, spec.he, false, true, profile.decoPpo2);
+function decoGas(tankSpec: Pick<TankSpec, 'o2' | 'he'>, profile: DiverProfile): GasMix {
+  return createGas(tankSpec.o2, tankSpec.he, false, true, profile.decoPpo2);
 }
 
-export function addDecoGas(doc: PlanDocument, spec: TankSpec, words: TankWords): PlanDocument {
-  const gas = decoGas(spec, doc.diverProfile);
-  const tank = createTank(gas, spec.volume, spec.startPressure, spec.reservePressure, `${words.stage} ${gas.name}`);
+export function addDecoGas(doc: PlanDocument, tankSpec: TankSpec, words: TankWords): PlanDocument {
+  const gas = decoGas(tankSpec, doc.diverProfile);
+  const tank = createTank(gas, tankSpec.volume, tankSpec.startPressure, tankSpec.reservePressure, `${words.stage} ${gas.name}`);
   return { ...doc, tanks: [...doc.tanks, tank] };
 }
 
@@ -341,18 +341,18 @@ export function addDecoGas(doc: PlanDocument, spec: TankSpec, words: TankWords):
  * still name it. A level whose depth the new gas can no longer reach goes back
  * to the bottom gas.
  */
-export function editDecoGas(doc: PlanDocument, id: string, spec: TankSpec, words: TankWords): PlanDocument {
+export function editDecoGas(doc: PlanDocument, id: string, tankSpec: TankSpec, words: TankWords): PlanDocument {
   const old = doc.tanks.find((tank) => tank.id === id);
   if (!old) return doc;
-  const gas = { ...decoGas(spec, doc.diverProfile), id: old.gas.id };
+  const gas = { ...decoGas(tankSpec, doc.diverProfile), id: old.gas.id };
   const tank: Tank = {
     ...old,
     gas,
     name: `${words.stage} ${gas.name}`,
-    volume: spec.volume,
-    startPressure: spec.startPressure,
-    reservePressure: spec.reservePressure,
-    gasAvailable: spec.volume * spec.startPressure,
+    volume: tankSpec.volume,
+    startPressure: tankSpec.startPressure,
+    reservePressure: tankSpec.reservePressure,
+    gasAvailable: tankSpec.volume * tankSpec.startPressure,
   };
   const next = { ...doc, tanks: doc.tanks.map((t) => (t.id === id ? tank : t)) };
   return { ...next, levels: dropUnreachableLevelGases(next) };
@@ -436,10 +436,10 @@ export function editCcrCylinder(doc: PlanDocument, which: 'o2Tank' | 'diluentTan
 
 // ---- Bailout --------------------------------------------------------------------------
 
-export function bailoutTankFrom(spec: TankSpec, profile: DiverProfile): Tank {
-  const bottom = spec.type === 'bottom';
-  const gas = createGas(spec.o2, spec.he, bottom, !bottom, bottom ? profile.activePpo2 : profile.decoPpo2);
-  return createTank(gas, spec.volume, spec.startPressure, spec.reservePressure, `${bottom ? 'Bailout' : 'Stage'} ${gas.name}`);
+export function bailoutTankFrom(tankSpec: TankSpec, profile: DiverProfile): Tank {
+  const bottom = tankSpec.type === 'bottom';
+  const gas = createGas(tankSpec.o2, tankSpec.he, bottom, !bottom, bottom ? profile.activePpo2 : profile.decoPpo2);
+  return createTank(gas, tankSpec.volume, tankSpec.startPressure, tankSpec.reservePressure, `${bottom ? 'Bailout' : 'Stage'} ${gas.name}`);
 }
 
 export function setBailout(doc: PlanDocument, change: Partial<BailoutConfig>): PlanDocument {
@@ -447,21 +447,21 @@ export function setBailout(doc: PlanDocument, change: Partial<BailoutConfig>): P
 }
 
 /**
- * A bailout spec with several cylinders adds that many tanks (a bailout set is
+ * A bailout tankSpec with several cylinders adds that many tanks (a bailout set is
  * planned as separate cylinders); one cylinder adds one.
  */
-export function addBailoutTank(doc: PlanDocument, spec: TankSpec): PlanDocument {
-  const count = Math.max(1, Math.floor(spec.tankCount));
-  const tanks = Array.from({ length: count }, () => bailoutTankFrom(spec, doc.diverProfile));
+export function addBailoutTank(doc: PlanDocument, tankSpec: TankSpec): PlanDocument {
+  const count = Math.max(1, Math.floor(tankSpec.tankCount));
+  const tanks = Array.from({ length: count }, () => bailoutTankFrom(tankSpec, doc.diverProfile));
   return setBailout(doc, { bailoutTanks: [...doc.bailoutConfig.bailoutTanks, ...tanks] });
 }
 
-export function editBailoutTank(doc: PlanDocument, id: string, spec: TankSpec): PlanDocument {
-  const built = bailoutTankFrom(spec, doc.diverProfile);
+export function editBailoutTank(doc: PlanDocument, id: string, tankSpec: TankSpec): PlanDocument {
+  const built = bailoutTankFrom(tankSpec, doc.diverProfile);
   const tanks = doc.bailoutConfig.bailoutTanks.flatMap((tank) => {
     if (tank.id !== id) return [tank];
     const first = { ...built, id: tank.id };
-    const extra = Array.from({ length: Math.max(1, Math.floor(spec.tankCount)) - 1 }, () => bailoutTankFrom(spec, doc.diverProfile));
+    const extra = Array.from({ length: Math.max(1, Math.floor(tankSpec.tankCount)) - 1 }, () => bailoutTankFrom(tankSpec, doc.diverProfile));
     return [first, ...extra];
   });
   return setBailout(doc, { bailoutTanks: tanks });

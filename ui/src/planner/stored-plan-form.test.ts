@@ -29,7 +29,7 @@ import { computePlan } from './use-dive-planner';
 import { DEFAULT_PROFILE } from './settings';
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
-const spec = (type: TankSpec['type'], o2: number, he = 0, volume = 11.1, tankCount = 1): TankSpec => ({
+const tankSpec = (type: TankSpec['type'], o2: number, he = 0, volume = 11.1, tankCount = 1): TankSpec => ({
   type,
   o2,
   he,
@@ -41,9 +41,9 @@ const spec = (type: TankSpec['type'], o2: number, he = 0, volume = 11.1, tankCou
 
 function openCircuit(): PlanDocument {
   let doc = setBottomTimeText(setDepthText(newDocument(false), '45'), '25');
-  doc = addBottomGas(doc, spec('bottom', 21, 35, 12, 2), words);
-  doc = addDecoGas(doc, spec('deco', 50), words);
-  doc = addDecoGas(doc, spec('deco', 100, 0, 7), words);
+  doc = addBottomGas(doc, tankSpec('bottom', 21, 35, 12, 2), words);
+  doc = addDecoGas(doc, tankSpec('deco', 50), words);
+  doc = addDecoGas(doc, tankSpec('deco', 100, 0, 7), words);
   // Settings away from their defaults, false switches and zeros among them.
   doc = changeSetting(doc, 'gfLow', 40);
   doc = changeSetting(doc, 'gfHigh', 80);
@@ -56,8 +56,8 @@ function openCircuit(): PlanDocument {
 
 function multiLevel(): PlanDocument {
   let doc = setBottomTimeText(setDepthText(newDocument(false), '40'), '20');
-  doc = addBottomGas(doc, spec('bottom', 21, 0, 12, 2), words);
-  doc = addDecoGas(doc, spec('deco', 50), words);
+  doc = addBottomGas(doc, tankSpec('bottom', 21, 0, 12, 2), words);
+  doc = addDecoGas(doc, tankSpec('deco', 50), words);
   doc = toggleMultiLevel(doc);
   const ean50 = doc.tanks.find((tank) => tank.gas.isDecoGas)?.gas.id;
   return addLevel(doc, { depth: 21, duration: 5, gasId: ean50 });
@@ -71,21 +71,21 @@ function rebreather(): PlanDocument {
   doc = editCcrCylinder(doc, 'o2Tank', { volume: 2, startPressure: 180 });
   doc = { ...doc, metabolicRate: 1.1 };
   doc = setBailout(doc, { enabled: true, stressFactor: 2.5 });
-  doc = addBailoutTank(doc, spec('bottom', 18, 45, 11.1));
-  return addBailoutTank(doc, spec('deco', 50, 0, 7));
+  doc = addBailoutTank(doc, tankSpec('bottom', 18, 45, 11.1));
+  return addBailoutTank(doc, tankSpec('deco', 50, 0, 7));
 }
 
 function imperial(): PlanDocument {
   // As the planner holds it once the diver profile is in: settings in the imperial ranges.
   const start = replaceSettings(newDocument(true), { ...DEFAULT_PROFILE, useImperial: true });
   const doc = setBottomTimeText(setDepthText(start, '100'), '25');
-  return addBottomGas(doc, spec('bottom', 32, 0, 12, 2), words);
+  return addBottomGas(doc, tankSpec('bottom', 32, 0, 12, 2), words);
 }
 
 function repetitive(): PlanDocument {
   const first = computePlan(openCircuit());
   let doc = setBottomTimeText(setDepthText(newDocument(false), '30'), '30');
-  doc = addBottomGas(doc, spec('bottom', 32, 0, 12, 2), words);
+  doc = addBottomGas(doc, tankSpec('bottom', 32, 0, 12, 2), words);
   doc = setPreviousDive({ ...doc, previousDive: { ...doc.previousDive, enabled: true } }, {
     plan: { id: 17, name: 'Morning dive' },
     tissues: first?.finalTissueState ?? null,
@@ -305,7 +305,7 @@ describe('loading keeps stored values and fills only what is missing', () => {
 
   it('a shared multi-level plan opens with its levels', () => {
     const stored = buildStoredPlan(multiLevel(), computePlan(multiLevel()), { kind: 'share' });
-    const doc = applySharedPlan(addBottomGas(newDocument(false), spec('bottom', 21), words), JSON.parse(JSON.stringify(stored)));
+    const doc = applySharedPlan(addBottomGas(newDocument(false), tankSpec('bottom', 21), words), JSON.parse(JSON.stringify(stored)));
     expect([doc.multiLevel, doc.levels.map((l) => l.depth), doc.loadedPlanId]).toEqual([true, [40, 21], null]);
   });
 });

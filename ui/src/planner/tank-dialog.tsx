@@ -12,7 +12,7 @@ import { pressureScale, type PressureUnit } from './format';
 
 export interface TankDialogRequest {
   mode: 'add' | 'edit';
-  spec: TankSpec;
+  tankSpec: TankSpec;
   /** Bailout tanks may breathe hypoxic mixes whatever their type. */
   allowHypoxic?: boolean;
   /** The type was chosen for the diver (edit mode, or a bottom tank asked for). */
@@ -112,27 +112,27 @@ export function TankDialog({
 }: {
   request: TankDialogRequest | null;
   onClose: () => void;
-  onSave: (spec: TankSpec) => void;
+  onSave: (tankSpec: TankSpec) => void;
   pressureUnit: PressureUnit;
   /** Limits for the MOD line. */
   ppo2: { active: number; deco: number };
   token: string | null;
 }) {
   const { t } = useTranslation();
-  const [spec, setSpec] = useState<TankSpec | null>(request?.spec ?? null);
+  const [tankSpec, setSpec] = useState<TankSpec | null>(request?.tankSpec ?? null);
   const [trimix, setTrimix] = useState(false);
   useEffect(() => {
-    setSpec(request?.spec ?? null);
-    setTrimix((request?.spec.he ?? 0) > 0);
+    setSpec(request?.tankSpec ?? null);
+    setTrimix((request?.tankSpec.he ?? 0) > 0);
   }, [request]);
-  if (!request || !spec) return null;
-  const bottom = spec.type === 'bottom';
+  if (!request || !tankSpec) return null;
+  const bottom = tankSpec.type === 'bottom';
   const tankType: PlannerTankType = request.allowHypoxic ? 'bailout' : bottom ? 'bottom' : 'deco';
   const minO2 = PLANNER_TANK_LIMITS.o2[tankType].min;
-  const maxHe = Math.max(0, PLANNER_TANK_LIMITS.heliumCeiling - spec.o2);
+  const maxHe = Math.max(0, PLANNER_TANK_LIMITS.heliumCeiling - tankSpec.o2);
   const change = (fields: Partial<TankSpec>) => setSpec((s) => (s ? { ...s, ...fields } : s));
-  const mod = maxOperatingDepth(spec.o2, bottom ? ppo2.active : ppo2.deco);
-  const count = bottom ? spec.tankCount : 1;
+  const mod = maxOperatingDepth(tankSpec.o2, bottom ? ppo2.active : ppo2.deco);
+  const count = bottom ? tankSpec.tankCount : 1;
   const ranges = PLANNER_PRESSURE_LIMITS[pressureUnit];
   const unit = pressureUnit === 'psi' ? 'psi' : 'bar';
   const accent = bottom ? 'text-blue-600 dark:text-blue-400' : 'text-orange-600 dark:text-orange-400';
@@ -170,11 +170,11 @@ export function TankDialog({
             </div>
           </div>
           <div className="grid grid-cols-2 gap-3">
-            <NumberField label="O₂ %" value={spec.o2} min={minO2} max={PLANNER_TANK_LIMITS.o2[tankType].max} onChange={(o2) => change({ o2, he: Math.min(spec.he, Math.max(0, PLANNER_TANK_LIMITS.heliumCeiling - o2)) })} />
-            {trimix && <NumberField label="He %" value={spec.he} min={0} max={maxHe} onChange={(he) => change({ he })} />}
+            <NumberField label="O₂ %" value={tankSpec.o2} min={minO2} max={PLANNER_TANK_LIMITS.o2[tankType].max} onChange={(o2) => change({ o2, he: Math.min(tankSpec.he, Math.max(0, PLANNER_TANK_LIMITS.heliumCeiling - o2)) })} />
+            {trimix && <NumberField label="He %" value={tankSpec.he} min={0} max={maxHe} onChange={(he) => change({ he })} />}
           </div>
           <p className="text-sm text-slate-500 dark:text-slate-400">
-            {formatGasName(spec.o2, spec.he)} · MOD: {mod}m
+            {formatGasName(tankSpec.o2, tankSpec.he)} · MOD: {mod}m
           </p>
         </div>
         {bottom && (
@@ -183,13 +183,13 @@ export function TankDialog({
               {t('divePlanner.numberOfTanks')}
             </span>
             <div className="flex items-center gap-3">
-              <button type="button" className="icon-button" aria-label="−" disabled={spec.tankCount <= 1} onClick={() => change({ tankCount: Math.max(1, spec.tankCount - 1) })}>
+              <button type="button" className="icon-button" aria-label="−" disabled={tankSpec.tankCount <= 1} onClick={() => change({ tankCount: Math.max(1, tankSpec.tankCount - 1) })}>
                 <Minus className="size-4" aria-hidden />
               </button>
               <output aria-live="polite" className="w-6 text-center font-semibold">
-                {spec.tankCount}
+                {tankSpec.tankCount}
               </output>
-              <button type="button" className="icon-button" aria-label="+" onClick={() => change({ tankCount: spec.tankCount + 1 })}>
+              <button type="button" className="icon-button" aria-label="+" onClick={() => change({ tankCount: tankSpec.tankCount + 1 })}>
                 <Plus className="size-4" aria-hidden />
               </button>
             </div>
@@ -198,13 +198,13 @@ export function TankDialog({
         <div>
           <h3 className="mb-2 font-semibold">
             {t('divePlanner.tankSpecs')}
-            {bottom && spec.tankCount > 1 ? ` (${t('divePlanner.perTank')})` : ''}
+            {bottom && tankSpec.tankCount > 1 ? ` (${t('divePlanner.perTank')})` : ''}
           </h3>
           <div className="grid grid-cols-3 gap-3">
-            <NumberField label={t('divePlanner.volume')} value={spec.volume} min={PLANNER_TANK_LIMITS.volume.min} max={PLANNER_TANK_LIMITS.volume.max} decimals={1} suffix="L" onChange={(volume) => change({ volume })} />
+            <NumberField label={t('divePlanner.volume')} value={tankSpec.volume} min={PLANNER_TANK_LIMITS.volume.min} max={PLANNER_TANK_LIMITS.volume.max} decimals={1} suffix="L" onChange={(volume) => change({ volume })} />
             <NumberField
               label={`${t('divePlanner.pressure')} (${unit})`}
-              value={spec.startPressure}
+              value={tankSpec.startPressure}
               scale={pressureScale(pressureUnit)}
               min={ranges.start.min}
               max={ranges.start.max}
@@ -212,7 +212,7 @@ export function TankDialog({
             />
             <NumberField
               label={`${t('divePlanner.reserve')} (${unit})`}
-              value={spec.reservePressure}
+              value={tankSpec.reservePressure}
               scale={pressureScale(pressureUnit)}
               min={ranges.reserve.min}
               max={ranges.reserve.max}
@@ -221,7 +221,7 @@ export function TankDialog({
           </div>
         </div>
         <p className="text-sm font-medium">
-          {t('divePlanner.totalGasAvailable')}: {Math.round(spec.volume * spec.startPressure * count)} L
+          {t('divePlanner.totalGasAvailable')}: {Math.round(tankSpec.volume * tankSpec.startPressure * count)} L
         </p>
         <div className="flex justify-end gap-2">
           <button type="button" className="btn-outline" onClick={onClose}>
@@ -231,7 +231,7 @@ export function TankDialog({
             type="button"
             className="btn-primary"
             onClick={() => {
-              onSave({ ...spec, he: trimix ? spec.he : 0, tankCount: bottom ? spec.tankCount : 1 });
+              onSave({ ...tankSpec, he: trimix ? tankSpec.he : 0, tankCount: bottom ? tankSpec.tankCount : 1 });
               onClose();
             }}
           >

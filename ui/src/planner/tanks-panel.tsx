@@ -113,13 +113,13 @@ export function TanksPanel({
               [t('divePlanner.total'), `${Math.round(set.reduce((sum, tank) => sum + tank.volume * tank.startPressure, 0))}L`],
               ['MOD', `${currentMod(first, profile)}m`],
             ]}
-            onEdit={() => onOpen({ mode: 'edit', spec: specOf(first, 'bottom', set.length), showTypeBadge: true }, { kind: 'bottom' })}
+            onEdit={() => onOpen({ mode: 'edit', tankSpec: specOf(first, 'bottom', set.length), showTypeBadge: true }, { kind: 'bottom' })}
           />
         ) : (
           <AddCard
             tone="blue"
             label={t('divePlanner.addBottomGas')}
-            onClick={() => onOpen({ mode: 'add', spec: NEW_BOTTOM, showTypeBadge: true }, { kind: 'bottom' })}
+            onClick={() => onOpen({ mode: 'add', tankSpec: NEW_BOTTOM, showTypeBadge: true }, { kind: 'bottom' })}
           />
         )}
         {decoTanks(tanks).map((tank) => (
@@ -133,11 +133,11 @@ export function TanksPanel({
               [t('divePlanner.total'), `${Math.round(tank.volume * tank.startPressure)}L`],
               ['MOD', `${currentMod(tank, profile)}m`],
             ]}
-            onEdit={() => onOpen({ mode: 'edit', spec: specOf(tank, 'deco'), showTypeBadge: true }, { kind: 'deco', id: tank.id })}
+            onEdit={() => onOpen({ mode: 'edit', tankSpec: specOf(tank, 'deco'), showTypeBadge: true }, { kind: 'deco', id: tank.id })}
             onDelete={() => onDelete(tank.id)}
           />
         ))}
-        <AddCard tone="slate" label={t('divePlanner.addDecoGas')} onClick={() => onOpen({ mode: 'add', spec: NEW_DECO }, { kind: 'deco' })} />
+        <AddCard tone="slate" label={t('divePlanner.addDecoGas')} onClick={() => onOpen({ mode: 'add', tankSpec: NEW_DECO }, { kind: 'deco' })} />
       </div>
     </Panel>
   );
