@@ -29,11 +29,27 @@ const documentPolicy: Plugin = {
   ],
 };
 
+// The interface's typeface (latin letters) is fetched with the document, not
+// after the first layout asks for it: otherwise the first screen is drawn
+// twice, once in a fallback face.
+const fontPreload: Plugin = {
+  name: 'halvora-font-preload',
+  apply: 'build',
+  transformIndexHtml: (_html, context) =>
+    Object.keys(context.bundle ?? {})
+      .filter((file) => /inter-latin-wght-normal-[^/]*\.woff2$/.test(file))
+      .map((file) => ({
+        tag: 'link',
+        attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href: `./${file}` },
+        injectTo: 'head' as const,
+      })),
+};
+
 // Relative asset URLs: the same build is served under the desktop host's
 // private scheme and over http by the service.
 export default defineConfig({
   base: './',
-  plugins: [react(), tailwindcss(), documentPolicy],
+  plugins: [react(), tailwindcss(), documentPolicy, fontPreload],
   resolve: {
     alias: factsAlias,
   },

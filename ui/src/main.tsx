@@ -20,8 +20,11 @@ createRoot(document.getElementById('root')!).render(
   </StrictMode>,
 );
 
-// The engine loads once, behind the first view; views that calculate wait for
-// it when their code is fetched.
-setTimeout(() => {
-  loadEngine().catch((error: unknown) => console.error('Failed to load the engine:', error));
-}, 0);
+// The engine loads once, after the first view has been painted (compiling the
+// module would otherwise hold up that first frame); views that calculate wait
+// for it when their code is fetched.
+requestAnimationFrame(() =>
+  setTimeout(() => {
+    loadEngine().catch((error: unknown) => console.error('Failed to load the engine:', error));
+  }, 0),
+);
