@@ -3,8 +3,10 @@
 // WebAssembly benchmark (ui/scripts/bench-engine.mjs) runs too. Each plan is
 // timed twice:
 //   <name>           the plan alone (calculateDivePlan on the read input)
-//   <name>/callJson  what the interface pays: the arguments document read,
-//                    the plan, the result written as text
+//   <name>/callJson  the arguments document read, the plan, the result
+//                    written as text
+//   <name>/callJsonPacked  the same with the profile points handed over as
+//                    numbers (what the interface calls)
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -63,6 +65,16 @@ void planThroughCallJson(benchmark::State& state, const BenchPlan* plan) {
   state.counters["resultBytes"] = static_cast<double>(bytes);
 }
 
+void planThroughCallJsonPacked(benchmark::State& state, const BenchPlan* plan) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PackedText result = callJsonPacked(plan->function, plan->arguments);
+    bytes = result.text.size() + result.numbers.size() * sizeof(double);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["resultBytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +87,10 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((plan.name + "/callJson").c_str(), planThroughCallJson, &plan)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((plan.name + "/callJsonPacked").c_str(), planThroughCallJsonPacked, &plan)
         ->Repetitions(9)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);

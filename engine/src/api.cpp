@@ -28,7 +28,7 @@ using api::written;
 ApiOutcome calculateDivePlanHandler(const Json& args) {
   DivePlanInput input;
   HALVORA_TRY(fromJson(args, "", input));
-  return written(writeJson(calculateDivePlan(input)));
+  return written(calculateDivePlan(input));
 }
 
 // Physics helpers with one or two numbers.
@@ -316,24 +316,36 @@ std::string errorDocument(const JsonError& error) {
 
 }  // namespace
 
-std::string callJson(std::string_view function, std::string_view argumentsJson) {
+namespace {
+
+PackedText call(std::string_view function, std::string_view argumentsJson, bool packed) {
   const auto& table = handlers();
   const auto found = table.find(function);
   if (found == table.end()) {
-    return errorDocument({"Unknown function: " + std::string(function), "function"});
+    return {errorDocument({"Unknown function: " + std::string(function), "function"}), {}};
   }
   Json arguments;
   if (argumentsJson.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     arguments = Json::object();
   } else if (auto error = parseJson(argumentsJson, arguments)) {
-    return errorDocument(*error);
+    return {errorDocument(*error), {}};
   }
   if (arguments.is_null()) arguments = Json::object();
-  if (!arguments.is_object()) return errorDocument({"The arguments must be an object", ""});
+  if (!arguments.is_object()) return {errorDocument({"The arguments must be an object", ""}), {}};
   ApiOutcome outcome = found->second(arguments);
-  if (outcome.error) return errorDocument(*outcome.error);
-  if (!outcome.text.empty()) return std::move(outcome.text);
-  return dumpJson(outcome.value);
+  if (outcome.error) return {errorDocument(*outcome.error), {}};
+  if (outcome.write) return outcome.write(packed);
+  return {dumpJson(outcome.value), {}};
+}
+
+}  // namespace
+
+std::string callJson(std::string_view function, std::string_view argumentsJson) {
+  return call(function, argumentsJson, false).text;
+}
+
+PackedText callJsonPacked(std::string_view function, std::string_view argumentsJson) {
+  return call(function, argumentsJson, true);
 }
 
 }  // namespace halvora

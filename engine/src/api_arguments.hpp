@@ -3,6 +3,7 @@
 // typed argument the same way.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,15 @@ using ArgumentError = std::optional<JsonError>;
 
 inline ApiOutcome fail(JsonError error) { return {Json(), std::move(error)}; }
 inline ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
-// A result already written as text (writeJson: large plans skip the document).
-inline ApiOutcome written(std::string text) { return {Json(), std::nullopt, std::move(text)}; }
+// A plan result, written straight from the record by the caller (large plans
+// skip the document): as text, or with its profile points packed.
+template <class Result>
+ApiOutcome written(Result result) {
+  auto record = std::make_shared<const Result>(std::move(result));
+  return {Json(), std::nullopt, [record](bool packed) {
+            return packed ? writePacked(*record) : PackedText{writeJson(*record), {}};
+          }};
+}
 
 // Returns the failure of a reading step from the handler.
 #define HALVORA_TRY(expr) \

@@ -489,7 +489,11 @@ namespace {
 
 class Writer {
  public:
-  explicit Writer(std::size_t expectedSize) { out_.reserve(expectedSize); }
+  // With `numbers`, profile points go there instead of into the text (see
+  // writePacked).
+  explicit Writer(std::size_t expectedSize, std::vector<double>* numbers = nullptr) : numbers_(numbers) {
+    out_.reserve(expectedSize);
+  }
 
   void beginObject() { open('{'); }
   void endObject() { close('}'); }
@@ -536,6 +540,7 @@ class Writer {
   }
 
   std::string take() { return std::move(out_); }
+  std::vector<double>* numbers() const { return numbers_; }
 
  private:
   void open(char bracket) {
@@ -580,6 +585,7 @@ class Writer {
   std::string out_;
   std::vector<bool> first_;  // per open object or list: nothing written in it yet
   bool pendingValue_ = false;
+  std::vector<double>* numbers_ = nullptr;
 };
 
 void write(Writer& w, double v) { w.value(v); }
@@ -806,6 +812,50 @@ void write(Writer& w, const ProfilePoint& v) {
   w.endObject();
 }
 
+// Profile points in packed form: the text keeps where they start in the
+// number list, how many there are, and their gas ids and phases once each;
+// every point is kPackedPointSize numbers in the list (see writePacked).
+void write(Writer& w, const std::vector<ProfilePoint>& points) {
+  std::vector<double>* numbers = w.numbers();
+  if (numbers == nullptr) {
+    w.beginArray();
+    for (const ProfilePoint& point : points) write(w, point);
+    w.endArray();
+    return;
+  }
+  std::vector<std::string_view> gasIds, phases;
+  const auto indexOf = [](std::vector<std::string_view>& names, std::string_view name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<double>(i);
+    names.push_back(name);
+    return static_cast<double>(names.size() - 1);
+  };
+  const std::size_t at = numbers->size();
+  numbers->reserve(at + points.size() * kPackedPointSize);
+  for (const ProfilePoint& point : points) {
+    const double gas = indexOf(gasIds, point.gasId);
+    const double phase = indexOf(phases, point.phase);
+    const double present = (point.equivalentO2 ? 1.0 : 0.0) + (point.setpoint ? 2.0 : 0.0);
+    numbers->insert(numbers->end(), {gas, phase, present, point.ceilingDepth, point.depth,
+                                     point.equivalentO2.value_or(0.0), point.gfAtDepth, point.ppo2,
+                                     point.setpoint.value_or(0.0), point.time});
+    numbers->insert(numbers->end(), point.tissueLoadings.begin(), point.tissueLoadings.end());
+  }
+  w.beginObject();
+  field(w, "count", static_cast<int>(points.size()));
+  w.key("gasIds");
+  w.beginArray();
+  for (std::string_view id : gasIds) w.value(id);
+  w.endArray();
+  field(w, "packedAt", static_cast<int>(at));
+  w.key("phases");
+  w.beginArray();
+  for (std::string_view phase : phases) w.value(phase);
+  w.endArray();
+  field(w, "pointSize", static_cast<int>(kPackedPointSize));
+  w.endObject();
+}
+
 void write(Writer& w, const TankConsumption& v) {
   w.beginObject();
   field(w, "gasAvailable", v.gasAvailable);
@@ -953,6 +1003,21 @@ Json numberToJson(double value) {
 std::string writeJson(const DivePlanResult& value) { return writeText(value, expectedSize(value)); }
 std::string writeJson(const BailoutResult& value) {
   return writeText(value, 4096 + 720 * value.ocPlanResult.profilePoints.size());
+}
+
+PackedText writePacked(const DivePlanResult& value) {
+  PackedText packed;
+  Writer w(4096, &packed.numbers);
+  write(w, value);
+  packed.text = w.take();
+  return packed;
+}
+PackedText writePacked(const BailoutResult& value) {
+  PackedText packed;
+  Writer w(4096, &packed.numbers);
+  write(w, value);
+  packed.text = w.take();
+  return packed;
 }
 
 Json toJson(const Environment& v) { return documentOf(v); }

@@ -20,7 +20,7 @@ using Error = ArgumentError;
 ApiOutcome calculateCCRDivePlan(const Json& a) {
   DivePlanInput input;
   HALVORA_TRY(fromJson(a, "", input));
-  return written(writeJson(halvora::calculateCCRDivePlan(input)));
+  return written(halvora::calculateCCRDivePlan(input));
 }
 
 ApiOutcome calculateBailoutPlan(const Json& a) {
@@ -38,7 +38,7 @@ ApiOutcome calculateBailoutPlan(const Json& a) {
     HALVORA_TRY(readField(a, "", "failureDepth", depth));
     failureDepth = depth;
   }
-  return written(writeJson(halvora::calculateBailoutPlan(result, config, profile, environment, failureDepth)));
+  return written(halvora::calculateBailoutPlan(result, config, profile, environment, failureDepth));
 }
 
 ApiOutcome activeSetpoint(const Json& a) {

@@ -3,9 +3,12 @@
 // processor time (this process, all its threads; natively the benchmark's CPU
 // column), which a busy machine disturbs far less than the wall clock. For
 // each plan, medians of 9 rounds:
-//   wasm callJson   the module's call alone (arguments text in, result text out)
+//   wasm callJson   the module's text call alone (arguments text in, result
+//                   text out)
+//   wasm packed     the module's packed call alone (result text with the
+//                   profile points handed over as numbers)
 //   interface call  what a view pays: the facade's calculateDivePlan (arguments
-//                   written, the call, the result parsed into objects)
+//                   written, the packed call, the result parsed into objects)
 // Given the native benchmark (default ../build/bin/halvora-bench, when built),
 // it runs that too and prints the native plan time beside them and the ratio
 // of the interface call to it, all from the same run.
@@ -73,6 +76,10 @@ for (const plan of plans) {
   rows.push({
     plan: plan.name,
     wasmCallJson: time(() => module.callJson(plan.function, argumentsText)),
+    wasmPacked: time(() => {
+      module.callJsonPacked(plan.function, argumentsText);
+      module.packedNumbers();
+    }),
     interfaceCall: time(() => call(plan.arguments)),
   });
 }
@@ -81,9 +88,22 @@ await vite.close();
 const native = nativeTimes();
 const fmt = (us) => (us === undefined ? '-' : us.toFixed(1));
 console.log('processor µs per call, medians of 9 rounds (native: halvora-bench medians)');
-console.log(['plan', 'native plan', 'native callJson', 'wasm callJson', 'interface call', 'interface / native plan'].join('\t'));
+console.log(
+  ['plan', 'native plan', 'native callJson', 'native packed', 'wasm callJson', 'wasm packed', 'interface call', 'interface / native plan'].join('\t'),
+);
 for (const row of rows) {
   const plain = native.get(row.plan);
   const ratio = plain ? `${(row.interfaceCall / plain).toFixed(1)}x` : '-';
-  console.log([row.plan, fmt(plain), fmt(native.get(`${row.plan}/callJson`)), fmt(row.wasmCallJson), fmt(row.interfaceCall), ratio].join('\t'));
+  console.log(
+    [
+      row.plan,
+      fmt(plain),
+      fmt(native.get(`${row.plan}/callJson`)),
+      fmt(native.get(`${row.plan}/callJsonPacked`)),
+      fmt(row.wasmCallJson),
+      fmt(row.wasmPacked),
+      fmt(row.interfaceCall),
+      ratio,
+    ].join('\t'),
+  );
 }

@@ -41,6 +41,7 @@
 //                            see gas_tools_api.hpp
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,13 +52,20 @@ namespace halvora {
 
 std::string callJson(std::string_view function, std::string_view argumentsJson);
 
+// The same call with a plan result's profile points packed as numbers beside
+// the text (writePacked in json.hpp); other results come back as callJson
+// gives them, with no numbers.
+PackedText callJsonPacked(std::string_view function, std::string_view argumentsJson);
+
 // A handler reads its parsed arguments and returns the result document, or an
 // error naming the offending field. Handlers are listed in one table in
 // api.cpp.
 struct ApiOutcome {
   Json value;
   std::optional<JsonError> error;
-  std::string text = {};  // the result already written (writeJson); used instead of value when not empty
+  // A plan result kept as its record, written by the caller (as text, or
+  // packed); used instead of value when set.
+  std::function<PackedText(bool packed)> write = {};
 };
 using ApiHandler = ApiOutcome (*)(const Json& arguments);
 

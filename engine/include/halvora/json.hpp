@@ -121,6 +121,23 @@ std::optional<JsonError> readOptional(const Json& j, std::string_view path, std:
 // interface's plan calls use it.
 std::string writeJson(const DivePlanResult& value);
 std::string writeJson(const BailoutResult& value);
+
+// The same result with its profile points (most of a plan) as plain numbers
+// beside the text, for a caller that reads numbers without parsing them: in
+// the text each list of profile points becomes
+//   {"count": n, "gasIds": [...], "packedAt": i, "phases": [...], "pointSize": s}
+// and point k is the s = kPackedPointSize numbers from numbers[i + k * s]: index into gasIds,
+// index into phases, which optional values are present (1 equivalentO2,
+// 2 setpoint; absent ones are 0), ceilingDepth, depth, equivalentO2,
+// gfAtDepth, ppo2, setpoint, time, then the kCompartments tissue loadings.
+// Numbers are the record's own values (non-finite ones included).
+inline constexpr std::size_t kPackedPointSize = 10 + static_cast<std::size_t>(kCompartments);
+struct PackedText {
+  std::string text;
+  std::vector<double> numbers;
+};
+PackedText writePacked(const DivePlanResult& value);
+PackedText writePacked(const BailoutResult& value);
 Json numberToJson(double value);  // non-finite as "Infinity" / "-Infinity" / null
 Json toJson(const Environment& value);
 Json toJson(const GasMix& value);

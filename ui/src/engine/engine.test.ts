@@ -4,8 +4,8 @@
 // native command-line planner of the same tree is at hand, the same plans
 // computed natively must agree.
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { describe, expect, it } from 'vitest';
+import { existsSync, readFileSync } from 'node:fs';
+import { beforeAll, describe, expect, it } from 'vitest';
 import {
   analyzeSuccessiveDives,
   calculateBailoutPlan,
@@ -16,7 +16,9 @@ import {
   formatGasName,
   maxOperatingDepth,
   noDecoLimit,
+  type BailoutResult,
   type DivePlanInput,
+  type DivePlanResult,
   type DiverProfile,
   type SuccessiveDivesInput,
 } from './index';
@@ -156,6 +158,53 @@ describe('rebreather and successive dives', () => {
     shallow.dives = shallow.dives.map((d) => ({ ...d, depth: 6 }));
     const result = analyzeSuccessiveDives(shallow);
     expect(result.dives[0].ndlAvailable).toBe(Infinity);
+  });
+});
+
+// The facade takes plans with their profile points packed as numbers; what it
+// hands to views must be exactly what the plain text answer reads as.
+describe('packed profile points', () => {
+  const benchPlans = JSON.parse(readFileSync(new URL('../../../engine/bench/plans.json', import.meta.url), 'utf8')) as {
+    name: string;
+    function: string;
+    arguments: DivePlanInput;
+  }[];
+  const ccrWithBailout: DivePlanInput = {
+    ...dive(50, 25),
+    circuitType: 'closed',
+    ccrConfig: {},
+    bailoutConfig: { enabled: true, bailoutTanks: dive(50, 25, [50]).tanks },
+  };
+  let textEngine: { callJson(name: string, args: string): string };
+  beforeAll(async () => {
+    const { default: createEngine } = await import('./wasm/engine.mjs');
+    textEngine = await createEngine({ wasmBinary: readFileSync(new URL('./wasm/engine.wasm', import.meta.url)) });
+  });
+
+  it.each([
+    ...benchPlans.map((plan) => ({ name: plan.name, fn: plan.function, args: plan.arguments as object })),
+    { name: 'rebreather with its bailout inside', fn: 'calculateDivePlan', args: ccrWithBailout },
+    { name: 'no profile (invalid plan)', fn: 'calculateDivePlan', args: dive(0, 20) },
+    { name: 'unreadable arguments', fn: 'calculateDivePlan', args: { ...dive(40, 20), maxDepth: 'deep' } },
+  ])('$name', ({ fn, args }) => {
+    const text = JSON.parse(textEngine.callJson(fn, JSON.stringify(args))) as unknown;
+    const outcome = callEngine<unknown>(fn, args);
+    expect(outcome.ok ? outcome.value : { error: { message: outcome.reason.message } }).toStrictEqual(
+      outcome.ok ? text : { error: { message: outcome.reason.message } },
+    );
+    if (fn === 'calculateDivePlan' && outcome.ok) {
+      expect((outcome.value as DivePlanResult).profilePoints.length).toBe((text as DivePlanResult).profilePoints.length);
+    }
+  });
+
+  it('a bailout plan, and a plan after it with no profile', () => {
+    const plan = calculateDivePlan(ccrWithBailout);
+    const args = { result: plan, bailoutConfig: ccrWithBailout.bailoutConfig };
+    const text = JSON.parse(textEngine.callJson('calculateBailoutPlan', JSON.stringify(args))) as BailoutResult;
+    expect(text.ocPlanResult.profilePoints.length).toBeGreaterThan(0);
+    expect(calculateBailoutPlan(args)).toStrictEqual(text);
+    // The numbers of one call never leak into the next.
+    expect(calculateDivePlan(dive(0, 20)).profilePoints).toEqual([]);
   });
 });
 

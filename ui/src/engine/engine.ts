@@ -1,5 +1,6 @@
 // The engine, compiled to WebAssembly, behind typed synchronous functions.
-// Every call goes through the module's single `callJson(name, argumentsJson)`:
+// Every call goes through the module's `callJsonPacked(name, argumentsJson)`
+// (its JSON dispatcher, with a plan's profile points handed over as numbers):
 // the engine owns all the arithmetic, this file only encodes and decodes.
 import type { EngineModule, EngineOptions } from './wasm/engine.mjs';
 import type {
@@ -18,6 +19,7 @@ import type {
   Environment,
   EquivalentGas,
   GasMix,
+  ProfilePoint,
   SetpointConfig,
   SuccessiveDiveInput,
   SuccessiveDivesInput,
@@ -74,10 +76,66 @@ function encodeNumber(_key: string, value: unknown): unknown {
   return value;
 }
 
+// A list of profile points as the packed call answers it: the points'
+// numbers sit in the call's number list from `packedAt`, `pointSize` each (gas
+// index, phase index, which optional values are present, ceilingDepth, depth,
+// equivalentO2, gfAtDepth, ppo2, setpoint, time, the tissue loadings).
+interface PackedPoints {
+  count: number;
+  gasIds: string[];
+  packedAt: number;
+  phases: string[];
+  pointSize: number;
+}
+
+// A number as the text form gives it: NaN as null, infinities as text.
+function textNumber(value: number): number {
+  if (Number.isFinite(value)) return value;
+  return (Number.isNaN(value) ? null : value > 0 ? 'Infinity' : '-Infinity') as unknown as number;
+}
+
+function unpackPoints(packed: PackedPoints, numbers: Float64Array): ProfilePoint[] {
+  const tissues = packed.pointSize - 10;
+  const points: ProfilePoint[] = new Array<ProfilePoint>(packed.count);
+  for (let k = 0, at = packed.packedAt; k < packed.count; k += 1, at += packed.pointSize) {
+    const present = numbers[at + 2];
+    const tissueLoadings = new Array<number>(tissues);
+    for (let i = 0; i < tissues; i += 1) tissueLoadings[i] = textNumber(numbers[at + 10 + i]);
+    // Keys in the order of the text form.
+    const point: ProfilePoint = {
+      ceilingDepth: textNumber(numbers[at + 3]),
+      depth: textNumber(numbers[at + 4]),
+      ...(present & 1 ? { equivalentO2: textNumber(numbers[at + 5]) } : {}),
+      gasId: packed.gasIds[numbers[at]],
+      gfAtDepth: textNumber(numbers[at + 6]),
+      phase: packed.phases[numbers[at + 1]] as ProfilePoint['phase'],
+      ppo2: textNumber(numbers[at + 7]),
+      ...(present & 2 ? { setpoint: textNumber(numbers[at + 8]) } : {}),
+      time: textNumber(numbers[at + 9]),
+      tissueLoadings,
+    };
+    points[k] = point;
+  }
+  return points;
+}
+
+// Puts the profile points back into a plan answer (and its bailout plan).
+function unpackPlan(answer: unknown, numbers: Float64Array): void {
+  if (typeof answer !== 'object' || answer === null || Array.isArray(answer)) return;
+  const plan = answer as { profilePoints?: unknown; bailoutResult?: unknown; ocPlanResult?: unknown };
+  if (typeof plan.profilePoints === 'object' && plan.profilePoints !== null && !Array.isArray(plan.profilePoints)) {
+    plan.profilePoints = unpackPoints(plan.profilePoints as PackedPoints, numbers);
+  }
+  if (plan.bailoutResult !== undefined) unpackPlan(plan.bailoutResult, numbers);
+  if (plan.ocPlanResult !== undefined) unpackPlan(plan.ocPlanResult, numbers);
+}
+
 /** Calls an engine function by name; failures come back as data. */
 export function callEngine<T>(name: string, args: object): EngineOutcome<T> {
   if (!engine) throw new Error('The engine is not loaded yet (await loadEngine() first)');
-  const answer: unknown = JSON.parse(engine.callJson(name, JSON.stringify(args, encodeNumber)));
+  const answer: unknown = JSON.parse(engine.callJsonPacked(name, JSON.stringify(args, encodeNumber)));
+  // The numbers are a view into the module's memory: read them before the next call.
+  unpackPlan(answer, engine.packedNumbers());
   // A failure is {"error": {message, field}}; results may carry an "error" code text of their own.
   const failure = typeof answer === 'object' && answer !== null && !Array.isArray(answer) ? (answer as { error?: unknown }).error : null;
   if (typeof failure === 'object' && failure !== null) {
