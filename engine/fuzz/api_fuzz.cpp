@@ -1,6 +1,7 @@
 // The interface's one entry point with any function name and document:
 // the first line names the function, the rest is its arguments. The answer
-// is always a JSON document.
+// is always a JSON document, in the text form and in the packed form (where
+// every list of profile points must lie inside the numbers handed over).
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -15,5 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string answer = halvora::callJson(function, arguments);
   halvora::Json parsed;
   if (halvora::parseJson(answer, parsed)) std::abort();
+  const halvora::PackedText packed = halvora::callJsonPacked(function, arguments);
+  halvora::Json packedParsed;
+  if (halvora::parseJson(packed.text, packedParsed)) std::abort();
+  if (packed.numbers.size() % halvora::kPackedPointSize != 0) std::abort();
+  if (answer.find("\"profilePoints\"") == std::string::npos && packed.text != answer) std::abort();
   return 0;
 }

@@ -169,12 +169,8 @@ describe('packed profile points', () => {
     function: string;
     arguments: DivePlanInput;
   }[];
-  const ccrWithBailout: DivePlanInput = {
-    ...dive(50, 25),
-    circuitType: 'closed',
-    ccrConfig: {},
-    bailoutConfig: { enabled: true, bailoutTanks: dive(50, 25, [50]).tanks },
-  };
+  const bailoutConfig = { enabled: true, bailoutTanks: dive(50, 25, [50]).tanks };
+  const ccrWithBailout: DivePlanInput = { ...dive(50, 25), circuitType: 'closed', ccrConfig: {}, bailoutConfig };
   let textEngine: { callJson(name: string, args: string): string };
   beforeAll(async () => {
     const { default: createEngine } = await import('./wasm/engine.mjs');
@@ -199,7 +195,7 @@ describe('packed profile points', () => {
 
   it('a bailout plan, and a plan after it with no profile', () => {
     const plan = calculateDivePlan(ccrWithBailout);
-    const args = { result: plan, bailoutConfig: ccrWithBailout.bailoutConfig };
+    const args = { result: plan, bailoutConfig };
     const text = JSON.parse(textEngine.callJson('calculateBailoutPlan', JSON.stringify(args))) as BailoutResult;
     expect(text.ocPlanResult.profilePoints.length).toBeGreaterThan(0);
     expect(calculateBailoutPlan(args)).toStrictEqual(text);
