@@ -1005,20 +1005,19 @@ std::string writeJson(const BailoutResult& value) {
   return writeText(value, 4096 + 720 * value.ocPlanResult.profilePoints.size());
 }
 
-PackedText writePacked(const DivePlanResult& value) {
+namespace {
+template <class T>
+PackedText packedText(const T& value) {
   PackedText packed;
   Writer w(4096, &packed.numbers);
   write(w, value);
   packed.text = w.take();
   return packed;
 }
-PackedText writePacked(const BailoutResult& value) {
-  PackedText packed;
-  Writer w(4096, &packed.numbers);
-  write(w, value);
-  packed.text = w.take();
-  return packed;
-}
+}  // namespace
+
+PackedText writePacked(const DivePlanResult& value) { return packedText(value); }
+PackedText writePacked(const BailoutResult& value) { return packedText(value); }
 
 Json toJson(const Environment& v) { return documentOf(v); }
 Json toJson(const GasMix& v) { return documentOf(v); }
