@@ -9,6 +9,9 @@
 //                   profile points handed over as numbers)
 //   interface call  what a view pays: the facade's calculateDivePlan (arguments
 //                   written, the packed call, the result parsed into objects)
+//   text call       the same through the text call alone (arguments written,
+//                   callJson, the whole answer parsed): what the packed form
+//                   saves
 // Given the native benchmark (default ../build/bin/halvora-bench, when built),
 // it runs that too and prints the native plan time beside them and the ratio
 // of the interface call to it, all from the same run.
@@ -81,6 +84,7 @@ for (const plan of plans) {
       module.packedNumbers();
     }),
     interfaceCall: time(() => call(plan.arguments)),
+    textCall: time(() => JSON.parse(module.callJson(plan.function, JSON.stringify(plan.arguments)))),
   });
 }
 await vite.close();
@@ -89,7 +93,7 @@ const native = nativeTimes();
 const fmt = (us) => (us === undefined ? '-' : us.toFixed(1));
 console.log('processor µs per call, medians of 9 rounds (native: halvora-bench medians)');
 console.log(
-  ['plan', 'native plan', 'native callJson', 'native packed', 'wasm callJson', 'wasm packed', 'interface call', 'interface / native plan'].join('\t'),
+  ['plan', 'native plan', 'native callJson', 'native packed', 'wasm callJson', 'wasm packed', 'interface call', 'text call', 'interface / native plan'].join('\t'),
 );
 for (const row of rows) {
   const plain = native.get(row.plan);
@@ -103,6 +107,7 @@ for (const row of rows) {
       fmt(row.wasmCallJson),
       fmt(row.wasmPacked),
       fmt(row.interfaceCall),
+      fmt(row.textCall),
       ratio,
     ].join('\t'),
   );
