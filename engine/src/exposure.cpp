@@ -80,8 +80,7 @@ double otuDose(double ppo2, double minutes) {
 namespace {
 
 PlanWarning insufficientGas(const std::string& tankName, double missing, double reserve) {
-  return {"error", codes::kInsufficientGas, "Insufficient gas in " + tankName,
-          "Missing " + formatNumber(missing) + "L (reserve: " + formatNumber(reserve) + "L)"};
+  return planMessage(MessageId::kInsufficientGas, {{"tank", tankName}, {"missing", missing}, {"reserve", reserve}});
 }
 
 std::string combinedTankName(const std::vector<const Tank*>& bottom) {

@@ -5,8 +5,8 @@
 #include "halvora/gf_explorer.hpp"
 
 #include <cmath>
-#include <cstdio>
 
+#include "halvora/messages.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/tissues.hpp"
 
@@ -39,11 +39,7 @@ GfExplorerResult estimateGfNoDecoLimit(const GfExplorerInput& in) {
 
   result.ppo2 = ambient * fO2;
   if (result.ppo2 > constants::kDangerPpo2) {
-    char ppo2[32];
-    std::snprintf(ppo2, sizeof ppo2, "%.2f", result.ppo2);
-    result.warnings.push_back({"warning", "PPO2_TOO_HIGH",
-                               std::string("The gas's ppO2 at this depth is ") + ppo2 + " bar, above 1.6 bar",
-                               ppo2});
+    result.warnings.push_back(planMessage(MessageId::kExplorerPpo2TooHigh, {{"ppo2", result.ppo2}}));
   }
 
   double best = INFINITY;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "halvora/format.hpp"
+#include "halvora/messages.hpp"
 #include "halvora/rounding.hpp"
 
 namespace halvora {
@@ -60,12 +61,14 @@ GasCheck checkGasAtDepth(const GasMix& gas, double depth, double ppo2Limit) {
   check.isHyperoxic = check.ppo2 > ppo2Limit;
   check.isSafe = !check.isHypoxic && !check.isHyperoxic;
   if (check.isSafe && check.ppo2 <= kDangerPpo2) return check;
-  const std::string ppo2 = formatFixed(check.ppo2, 2);
-  if (check.isHypoxic) check.warnings.push_back("Hypoxia risk: PPO2 = " + ppo2 + " bar (< 0.18)");
+  if (check.isHypoxic) check.warnings.push_back(messageText(MessageId::kGasHypoxiaRisk, {{"ppo2", check.ppo2}}));
   if (check.isHyperoxic) {
-    check.warnings.push_back("Oxygen toxicity risk: PPO2 = " + ppo2 + " bar (> " + formatNumber(ppo2Limit) + ")");
+    check.warnings.push_back(
+        messageText(MessageId::kGasOxygenToxicityRisk, {{"ppo2", check.ppo2}, {"limit", ppo2Limit}}));
   }
-  if (check.ppo2 > kDangerPpo2) check.warnings.push_back("DANGER: PPO2 = " + ppo2 + " bar exceeds safe limits!");
+  if (check.ppo2 > kDangerPpo2) {
+    check.warnings.push_back(messageText(MessageId::kGasPpo2Danger, {{"ppo2", check.ppo2}}));
+  }
   return check;
 }
 

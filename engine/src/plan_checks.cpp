@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "halvora/format.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/tissues.hpp"
 #include "halvora/messages.hpp"
@@ -15,108 +14,101 @@ namespace {
 
 bool finite(double value) { return std::isfinite(value); }
 
-PlanWarning error(const char* code, std::string message, std::string details = {}) {
-  return {"error", code, std::move(message), std::move(details)};
-}
-
-std::string shown(const char* field, double value) { return std::string(field) + " = " + formatNumber(value); }
 
 // Settings that cannot be planned with: a zero, negative or non-finite speed,
 // interval or last stop, a gradient factor outside 1-100, a negative rate.
 void checkSettings(const DiverProfile& p, const Environment& environment, std::vector<PlanWarning>& errors) {
-  struct Positive {
+  struct Setting {
     const char* field;
-    const char* label;
     double value;
   };
-  const Positive positives[] = {
-      {"descentSpeed", "Descent speed", p.descentSpeed},
-      {"ascentSpeed", "Ascent speed", p.ascentSpeed},
-      {"ascentSpeedBetweenDecoStops", "Ascent speed between deco stops", p.ascentSpeedBetweenDecoStops},
-      {"decoStopsDistance", "Deco stops distance", p.decoStopsDistance},
-      {"lastStopDepth", "Last stop depth", p.lastStopDepth},
-      {"activePpo2", "Active PPO2", p.activePpo2},
-      {"decoPpo2", "Deco PPO2", p.decoPpo2},
+  const Setting positives[] = {
+      {"descentSpeed", p.descentSpeed},
+      {"ascentSpeed", p.ascentSpeed},
+      {"ascentSpeedBetweenDecoStops", p.ascentSpeedBetweenDecoStops},
+      {"decoStopsDistance", p.decoStopsDistance},
+      {"lastStopDepth", p.lastStopDepth},
+      {"activePpo2", p.activePpo2},
+      {"decoPpo2", p.decoPpo2},
   };
   for (const auto& s : positives) {
     if (!finite(s.value) || s.value <= 0) {
-      errors.push_back(error(codes::kInvalidSetting, std::string(s.label) + " must be greater than 0", shown(s.field, s.value)));
+      errors.push_back(planMessage(MessageId::kSettingNotPositive,
+                                   {{"label", settingLabel(s.field)}, {"field", s.field}, {"value", s.value}}));
     }
   }
   if (finite(p.decoStopsDistance) && p.decoStopsDistance > 0 && p.decoStopsDistance < kMinStopInterval) {
-    errors.push_back(error(codes::kInvalidSetting, "Deco stops distance must be at least " + formatNumber(kMinStopInterval) + "m",
-                           shown("decoStopsDistance", p.decoStopsDistance)));
+    errors.push_back(
+        planMessage(MessageId::kStopIntervalTooSmall, {{"limit", kMinStopInterval}, {"value", p.decoStopsDistance}}));
   }
   if (finite(p.lastStopDepth) && p.lastStopDepth > kMaxPlanDepth) {
-    errors.push_back(error(codes::kInvalidSetting, "Last stop depth must not exceed " + formatNumber(kMaxPlanDepth) + "m",
-                           shown("lastStopDepth", p.lastStopDepth)));
+    errors.push_back(planMessage(MessageId::kLastStopTooDeep, {{"limit", kMaxPlanDepth}, {"value", p.lastStopDepth}}));
   }
   // The engine plans with a wider range than the settings offer (10-100).
   struct Factor {
     const char* field;
-    const char* label;
     double value;
     facts::Range range;
   };
-  const Factor factors[] = {{"gfLow", "Gradient factor low", p.gfLow, facts::kGfLowEngineRange},
-                            {"gfHigh", "Gradient factor high", p.gfHigh, facts::kGfHighEngineRange}};
+  const Factor factors[] = {{"gfLow", p.gfLow, facts::kGfLowEngineRange},
+                            {"gfHigh", p.gfHigh, facts::kGfHighEngineRange}};
   for (const auto& f : factors) {
     if (!finite(f.value) || f.value < f.range.min || f.value > f.range.max) {
-      errors.push_back(error(codes::kInvalidSetting,
-                             std::string(f.label) + " must be between " + formatNumber(f.range.min) + " and " +
-                                 formatNumber(f.range.max),
-                             shown(f.field, f.value)));
+      errors.push_back(planMessage(MessageId::kGradientFactorOutOfRange, {{"label", settingLabel(f.field)},
+                                                                          {"min", f.range.min},
+                                                                          {"max", f.range.max},
+                                                                          {"field", f.field},
+                                                                          {"value", f.value}}));
     }
   }
-  const Positive nonNegatives[] = {
-      {"sacRate", "SAC rate", p.sacRate},
-      {"decoSacRate", "Deco SAC rate", p.decoSacRate},
-      {"gasSwitchDuration", "Gas switch duration", p.gasSwitchDuration},
-      {"emergencyStressFactor", "Emergency stress factor", p.emergencyStressFactor},
+  const Setting nonNegatives[] = {
+      {"sacRate", p.sacRate},
+      {"decoSacRate", p.decoSacRate},
+      {"gasSwitchDuration", p.gasSwitchDuration},
+      {"emergencyStressFactor", p.emergencyStressFactor},
   };
   for (const auto& s : nonNegatives) {
     if (!finite(s.value) || s.value < 0) {
-      errors.push_back(error(codes::kInvalidSetting, std::string(s.label) + " must not be negative", shown(s.field, s.value)));
+      errors.push_back(planMessage(MessageId::kSettingNegative,
+                                   {{"label", settingLabel(s.field)}, {"field", s.field}, {"value", s.value}}));
     }
   }
   if (!finite(environment.altitude)) {
-    errors.push_back(error(codes::kInvalidSetting, "Altitude must be a finite number", shown("altitude", environment.altitude)));
+    errors.push_back(planMessage(MessageId::kAltitudeNotFinite, {{"value", environment.altitude}}));
   }
 }
 
 void checkLevels(const std::vector<DiveLevel>& levels, std::vector<PlanWarning>& errors) {
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const DiveLevel& level = levels[i];
-    const std::string name = "Level " + std::to_string(i + 1);
+    const std::size_t number = i + 1;
     if (!finite(level.depth) || level.depth <= 0 || level.depth > kMaxPlanDepth) {
-      errors.push_back(error(codes::kInvalidLevel,
-                             name + " depth must be greater than 0 and at most " + formatNumber(kMaxPlanDepth) + "m",
-                             shown("depth", level.depth)));
+      errors.push_back(planMessage(MessageId::kLevelDepthOutOfRange,
+                                   {{"level", number}, {"limit", kMaxPlanDepth}, {"value", level.depth}}));
     }
     if (!finite(level.duration) || level.duration < 0) {
-      errors.push_back(error(codes::kInvalidLevel, name + " duration must not be negative", shown("duration", level.duration)));
+      errors.push_back(planMessage(MessageId::kLevelDurationNegative, {{"level", number}, {"value", level.duration}}));
     }
   }
 }
 
 void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanWarning>& errors) {
   for (const auto& tank : tanks) {
-    const std::string name = tank.name.empty() ? std::string("tank") : tank.name;
+    const std::string_view name = tank.name.empty() ? std::string_view(kUnnamedTank) : std::string_view(tank.name);
     const GasMix& g = tank.gas;
     const bool composition = finite(g.o2) && finite(g.he) && finite(g.n2) && g.o2 > 0 && g.o2 <= 100 && g.he >= 0 &&
                              g.n2 >= 0 && g.o2 + g.he <= 100 + 1e-9 && finite(g.minDepth) && finite(g.mod);
     if (!composition) {
-      errors.push_back(error(codes::kInvalidTank, "Gas " + g.name + " in " + name + " has an invalid composition",
-                             "O2 = " + formatNumber(g.o2) + "%, He = " + formatNumber(g.he) + "%, N2 = " +
-                                 formatNumber(g.n2) + "%"));
+      errors.push_back(planMessage(MessageId::kTankGasInvalid,
+                                   {{"gas", g.name}, {"tank", name}, {"o2", g.o2}, {"he", g.he}, {"n2", g.n2}}));
     }
     const bool amounts = finite(tank.volume) && finite(tank.startPressure) && finite(tank.reservePressure) &&
                          tank.volume >= 0 && tank.startPressure >= 0 && tank.reservePressure >= 0;
     if (!amounts) {
-      errors.push_back(error(codes::kInvalidTank, "Volume and pressures of " + name + " must be finite and not negative",
-                             "volume = " + formatNumber(tank.volume) + "L, startPressure = " +
-                                 formatNumber(tank.startPressure) + " bar, reservePressure = " +
-                                 formatNumber(tank.reservePressure) + " bar"));
+      errors.push_back(planMessage(MessageId::kTankAmountsInvalid, {{"tank", name},
+                                                                    {"volume", tank.volume},
+                                                                    {"start", tank.startPressure},
+                                                                    {"reserve", tank.reservePressure}}));
     }
   }
 }
@@ -126,12 +118,12 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanWarning>& errors
 std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std::vector<DiveLevel>& levels) {
   std::vector<PlanWarning> errors;
   if (!(input.maxDepth > 0) || !finite(input.maxDepth)) {
-    errors.push_back(error(codes::kInvalidDepth, "Maximum depth must be greater than 0"));
+    errors.push_back(planMessage(MessageId::kMaxDepthNotPositive));
   }
   if (!finite(input.bottomTime) || (input.bottomTime <= 0 && !input.skipDescent)) {
-    errors.push_back(error(codes::kInvalidTime, "Bottom time must be greater than 0"));
+    errors.push_back(planMessage(MessageId::kBottomTimeNotPositive));
   }
-  if (input.tanks.empty()) errors.push_back(error(codes::kNoTanks, "At least one tank is required"));
+  if (input.tanks.empty()) errors.push_back(planMessage(MessageId::kNoTanks));
   const Tank* bottom = nullptr;
   for (const auto& tank : input.tanks) {
     if (tank.gas.isBottomGas) {
@@ -139,7 +131,7 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
       break;
     }
   }
-  if (bottom == nullptr) errors.push_back(error(codes::kNoBottomGas, "At least one tank must contain bottom gas"));
+  if (bottom == nullptr) errors.push_back(planMessage(MessageId::kNoBottomGas));
   double deepest = finite(input.maxDepth) ? input.maxDepth : 0;
   // A level below the stated maximum depth is checked at its own depth.
   for (const auto& level : levels) {
@@ -150,20 +142,18 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
     if (!check.isSafe) {
       std::string details;
       for (std::size_t i = 0; i < check.warnings.size(); ++i) details += (i ? "; " : "") + check.warnings[i];
-      errors.push_back(error(codes::kUnsafeBottomGas,
-                             "Bottom gas " + bottom->gas.name + " is not safe at " + formatNumber(deepest) + "m",
-                             details));
+      errors.push_back(planMessage(MessageId::kUnsafeBottomGas,
+                                   {{"gas", bottom->gas.name}, {"depth", deepest}, {"checks", details}}));
     }
   }
   if (finite(input.maxDepth) && input.maxDepth > kMaxPlanDepth) {
-    errors.push_back(error(codes::kInvalidDepth, "Maximum depth must not exceed " + formatNumber(kMaxPlanDepth) + "m"));
+    errors.push_back(planMessage(MessageId::kMaxDepthTooDeep, {{"limit", kMaxPlanDepth}}));
   }
   checkSettings(input.diverProfile, input.environment, errors);
   if (!input.levels.empty()) checkLevels(levels, errors);
   checkTanks(input.tanks, errors);
   if (!finite(input.surfaceIntervalMinutes)) {
-    errors.push_back(error(codes::kInvalidSetting, "Surface interval must be a finite number",
-                           shown("surfaceIntervalMinutes", input.surfaceIntervalMinutes)));
+    errors.push_back(planMessage(MessageId::kSurfaceIntervalNotFinite, {{"value", input.surfaceIntervalMinutes}}));
   }
   if (input.previousDiveTissues) {
     bool sound = true;
@@ -173,8 +163,7 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
       if (!finite(n2) || !finite(he) || n2 < 0 || he < 0 || n2 + he > 1000) sound = false;
     }
     if (!sound) {
-      errors.push_back(error(codes::kInvalidTissueState, "Previous dive tissue state is invalid",
-                             "Compartment pressures must be finite, not negative and at most 1000 bar"));
+      errors.push_back(planMessage(MessageId::kTissueStateInvalid));
     }
   }
   return errors;
@@ -215,10 +204,10 @@ std::vector<PlanWarning> hypoxicGasWarnings(const std::vector<PlanSegment>& segm
       if (other.gasId == gas->id) shallowest = std::min({shallowest, other.startDepth, other.endDepth});
     }
     warned.push_back(gas->id);
-    warnings.push_back({"warning", codes::kHypoxicGas,
-                        "Gas " + gas->name + " is breathed at " + formatNumber(shallowest) +
-                            "m, shallower than its minimum depth of " + formatNumber(limit) + "m",
-                        "PPO2 = " + formatFixed(ppO2AtDepth(gas->o2, shallowest), 2) + " bar (< 0.18)"});
+    warnings.push_back(planMessage(MessageId::kHypoxicGas, {{"gas", gas->name},
+                                                           {"depth", shallowest},
+                                                           {"limit", limit},
+                                                           {"ppo2", ppO2AtDepth(gas->o2, shallowest)}}));
   }
   return warnings;
 }

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "halvora/format.hpp"
 #include "halvora/rebreather.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/schedule.hpp"
@@ -17,11 +16,11 @@ namespace {
 
 constexpr const char* kCombinedLine = "bottom-gas-combined";
 
-BailoutResult failed(const DivePlanResult& ccrResult, std::string code, std::string text) {
+BailoutResult failed(const DivePlanResult& ccrResult, MessageId why) {
   BailoutResult result;
   result.isAdequate = false;
   result.ocPlanResult = ccrResult;
-  result.warnings.push_back(PlanWarning{"error", std::move(code), std::move(text), {}});
+  result.warnings.push_back(planMessage(why));
   return result;
 }
 
@@ -66,8 +65,8 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& ccrResult, const Bailou
   const double depth = failureDepth.value_or(ccrResult.maxDepth);
   const std::optional<TissueState>& start =
       ccrResult.tissueStateAtMaxDepth ? ccrResult.tissueStateAtMaxDepth : ccrResult.finalTissueState;
-  if (!start) return failed(ccrResult, codes::kBailoutNoTissueState, "No tissue state available");
-  if (config.bailoutTanks.empty()) return failed(ccrResult, codes::kBailoutNoTanks, "No bailout tanks configured");
+  if (!start) return failed(ccrResult, MessageId::kBailoutNoTissueState);
+  if (config.bailoutTanks.empty()) return failed(ccrResult, MessageId::kBailoutNoTanks);
 
   DivePlanInput input;
   input.maxDepth = depth;
@@ -100,9 +99,10 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& ccrResult, const Bailou
     requirement.isAdequate = requirement.litersNeeded <= requirement.litersAvailable;
     if (!requirement.isAdequate) {
       adequate = false;
-      shortages.push_back(PlanWarning{"error", codes::kBailoutInsufficientGas, "Insufficient bailout gas: " + line.tankName,
-                                      "Need " + formatNumber(roundHalfUp(requirement.litersNeeded)) + "L, have " +
-                                          formatNumber(roundHalfUp(requirement.litersAvailable)) + "L"});
+      shortages.push_back(planMessage(MessageId::kBailoutInsufficientGas,
+                                      {{"tank", line.tankName},
+                                       {"needed", roundHalfUp(requirement.litersNeeded)},
+                                       {"available", roundHalfUp(requirement.litersAvailable)}}));
     }
     result.gasRequirements.push_back(std::move(requirement));
   }

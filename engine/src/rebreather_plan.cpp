@@ -289,10 +289,6 @@ TankConsumption supplyLine(const Tank& tank, const std::string& tankName, const 
   return line;
 }
 
-PlanWarning message(const char* type, std::string code, std::string text) {
-  return PlanWarning{type, std::move(code), std::move(text), {}};
-}
-
 // The open-circuit planner's checks of the settings, levels, tissue state and
 // gases (the diluent and oxygen tanks stand in for the tanks); its checks of
 // the tank list itself do not apply to a rebreather.
@@ -314,8 +310,7 @@ std::vector<PlanWarning> settingsErrors(const DivePlanInput& input, const CcrCon
     }
   }
   if (!std::isfinite(config.metabolicRate) || config.metabolicRate < 0) {
-    kept.push_back({"error", codes::kInvalidSetting, "Metabolic rate must not be negative",
-                    "metabolicRate = " + formatNumber(config.metabolicRate)});
+    kept.push_back(planMessage(MessageId::kMetabolicRateNegative, {{"value", config.metabolicRate}}));
   }
   return kept;
 }
@@ -329,42 +324,33 @@ DivePlanResult validateLoop(const DivePlanInput& input, const CcrConfig& config,
   const double maxDepth = result.maxDepth;
   const double bottomTime = result.totalBottomTime;
   const SetpointConfig& sp = config.setpoint;
-  if (!config.diluent) result.errors.push_back(message("error", codes::kNoDiluent, "No diluent gas defined"));
+  if (!config.diluent) result.errors.push_back(planMessage(MessageId::kNoDiluent));
   if (!(sp.highSetpoint <= 1.6)) {
-    result.errors.push_back(message("error", codes::kCcrSetpointTooHigh,
-                                    "High setpoint " + formatNumber(sp.highSetpoint) +
-                                        " exceeds maximum safe PPO2 of 1.6"));
+    result.errors.push_back(planMessage(MessageId::kSetpointTooHigh, {{"setpoint", sp.highSetpoint}}));
   }
   if (!(sp.lowSetpoint >= 0.4)) {
-    result.errors.push_back(message("error", codes::kCcrSetpointTooLow,
-                                    "Low setpoint " + formatNumber(sp.lowSetpoint) +
-                                        " is below safe hypoxia threshold of 0.4"));
+    result.errors.push_back(planMessage(MessageId::kSetpointTooLow, {{"setpoint", sp.lowSetpoint}}));
   }
   if (config.diluent && config.diluent->o2 < 16) {
-    result.warnings.push_back(message("warning", codes::kCcrDiluentHypoxicAtSurface,
-                                      "Diluent O2 (" + formatNumber(config.diluent->o2) +
-                                          "%) is hypoxic at surface \u2014 ensure pre-breathe on O2"));
+    result.warnings.push_back(planMessage(MessageId::kDiluentHypoxicAtSurface, {{"o2", config.diluent->o2}}));
   }
   if (!(maxDepth > 0) || !std::isfinite(maxDepth)) {
-    result.errors.push_back(message("error", codes::kInvalidDepth, "Depth must be greater than 0"));
+    result.errors.push_back(planMessage(MessageId::kLoopDepthNotPositive));
   }
   if (!(bottomTime > 0) || !std::isfinite(bottomTime)) {
-    result.errors.push_back(message("error", codes::kInvalidTime, "Bottom time must be greater than 0"));
+    result.errors.push_back(planMessage(MessageId::kBottomTimeNotPositive));
   }
   // A diluent richer than the setpoint drives the loop above it at depth (air
   // gives 1.89 bar at 80 m); the setpoint checks alone do not see that.
   if (config.diluent && maxDepth > 0 && std::isfinite(maxDepth)) {
     const double deepest = loopPpo2(maxDepth, sp.highSetpoint, *config.diluent, input.environment);
     if (deepest > kCcrMaxPpo2 && deepest > sp.highSetpoint) {
-      result.warnings.push_back(message("warning", codes::kCcrLoopPpo2TooHigh,
-                                        "Loop PPO2 of " + formatFixed(deepest, 2) + " bar at " +
-                                            formatNumber(maxDepth) + "m exceeds 1.6 \u2014 diluent " +
-                                            config.diluent->name + " is too rich for this depth"));
+      result.warnings.push_back(planMessage(MessageId::kLoopPpo2TooHigh,
+                                            {{"ppo2", deepest}, {"depth", maxDepth}, {"gas", config.diluent->name}}));
     }
   }
   if (std::isfinite(maxDepth) && maxDepth > detail::kMaxPlanDepth) {
-    result.errors.push_back(message("error", codes::kInvalidDepth,
-                                    "Maximum depth must not exceed " + formatNumber(detail::kMaxPlanDepth) + "m"));
+    result.errors.push_back(planMessage(MessageId::kMaxDepthTooDeep, {{"limit", detail::kMaxPlanDepth}}));
   }
   for (PlanWarning& error : settingsErrors(input, config, levels)) result.errors.push_back(std::move(error));
   return result;
@@ -412,28 +398,24 @@ void supplyLines(const CcrConfig& config, const LoopSettings& loop, double oxyge
   result.totalGasUsed = roundToInt(oxygen + diluent);
   const auto usable = [](const Tank& tank) { return tank.volume * (tank.startPressure - tank.reservePressure); };
   if (!oxygenLine.isAdequate) {
-    result.warnings.push_back(message("warning", codes::kCcrO2SupplyInsufficient,
-                                      "O\u2082 supply insufficient: " + formatNumber(roundHalfUp(oxygen)) +
-                                          "L needed, " + formatNumber(roundHalfUp(usable(config.o2Tank))) +
-                                          "L usable"));
+    result.warnings.push_back(
+        planMessage(MessageId::kO2SupplyInsufficient,
+                    {{"needed", roundHalfUp(oxygen)}, {"usable", roundHalfUp(usable(config.o2Tank))}}));
   }
   if (!diluentLine.isAdequate) {
-    result.warnings.push_back(message("warning", codes::kCcrDiluentInsufficient,
-                                      "Diluent insufficient: " + formatNumber(roundHalfUp(diluent)) +
-                                          "L needed, " + formatNumber(roundHalfUp(usable(config.diluentTank))) +
-                                          "L usable"));
+    result.warnings.push_back(
+        planMessage(MessageId::kDiluentInsufficient,
+                    {{"needed", roundHalfUp(diluent)}, {"usable", roundHalfUp(usable(config.diluentTank))}}));
   }
 }
 
 // CNS on the unrounded value, with the rebreather's codes and texts.
 void checkCns(double cns, DivePlanResult& result) {
   if (cns > 100) {
-    result.errors.push_back(message("error", codes::kCnsExceeded,
-                                    "CNS oxygen toxicity at " + formatNumber(roundHalfUp(cns)) +
-                                        "% exceeds 100% limit"));
+    result.errors.push_back(planMessage(MessageId::kLoopCnsExceeded, {{"cns", roundHalfUp(cns)}}));
   } else if (cns > 80) {
-    result.warnings.push_back(message("warning", codes::kCnsWarning,
-                                      "CNS oxygen toxicity at " + formatNumber(cns) + "% is approaching 100% limit"));
+    // The unrounded figure, as the rebreather has always written it.
+    result.warnings.push_back(planMessage(MessageId::kLoopCnsWarning, {{"cns", cns}}));
   }
 }
 

@@ -14,7 +14,6 @@
 
 #include "halvora/emergency.hpp"
 #include "halvora/exposure.hpp"
-#include "halvora/format.hpp"
 #include "plan_checks.hpp"
 #include "tissue_kernel.hpp"
 #include "halvora/physics.hpp"
@@ -167,8 +166,6 @@ std::vector<const GasMix*> decoGases(const std::vector<Tank>& tanks) {
   }
   return gases;
 }
-
-const char* const kSwitchAtFirstStopLabel = "\"Switch at First Stop\"";
 
 // Open circuit: the diver breathes the tanks' gases, starting on the first
 // bottom gas, and switches on the way up and where a level names a gas.
@@ -388,15 +385,10 @@ bool OpenCircuit::checkFirstStop(double firstStop) {
   if (!profile_.switchDecoGasAtFirstStop || !(firstStop > 0)) return true;
   DivePlanResult& result = run_.result;
   if (deco_.empty()) {
-    result.warnings.push_back({"warning", codes::kNoDecoGasConfigured,
-                               std::string(kSwitchAtFirstStopLabel) + " is enabled but no deco gas is configured",
-                               "Add a deco gas to enable gas switching at the first decompression stop."});
+    result.warnings.push_back(planMessage(MessageId::kNoDecoGasConfigured));
   } else if (bestDecoGasIn(deco_, firstStop, profile_.decoPpo2) == nullptr) {
-    result.errors.push_back({"error", codes::kDecoGasPpo2Exceeded,
-                             "No safe deco gas available at first stop (" + formatNumber(firstStop) + "m)",
-                             "All deco gases exceed max PPO2 (" + formatNumber(profile_.decoPpo2) +
-                                 " bar) at this depth. Either disable " + kSwitchAtFirstStopLabel +
-                                 " or add a gas with lower O2% suitable for this depth."});
+    result.errors.push_back(
+        planMessage(MessageId::kDecoGasPpo2Exceeded, {{"depth", firstStop}, {"ppo2", profile_.decoPpo2}}));
     return false;
   }
   return true;
@@ -470,11 +462,9 @@ double OpenCircuit::switchAtStop(std::size_t k, double s, double firstStop) {
 double OpenCircuit::stopMinutes(double s, double next, double& gf) {
   double m = stopTime(run_.state, s, next, gas_, gf, environment_);
   if (m >= kStopTimeCap && gf != profile_.gfHigh) {
-    run_.result.warnings.push_back(
-        {"warning", codes::kStopAtGfHigh,
-         "Stop at " + formatNumber(s) + "m cannot clear at GF " + formatNumber(roundHalfUp(gf)) +
-             "%; it is planned at GF high (" + formatNumber(profile_.gfHigh) + "%)",
-         "Breathing " + gas_.name + " at " + formatNumber(s) + "m"});
+    run_.result.warnings.push_back(planMessage(
+        MessageId::kStopAtGfHigh,
+        {{"depth", s}, {"gf", roundHalfUp(gf)}, {"gfHigh", profile_.gfHigh}, {"gas", gas_.name}}));
     gf = profile_.gfHigh;
     m = stopTime(run_.state, s, next, gas_, gf, environment_);
   }
@@ -542,15 +532,13 @@ void OpenCircuit::setPpo2() {
 // CNS on the rounded value; any ppO2 above 1.6 bar makes the plan invalid.
 void OpenCircuit::checkOxygen() {
   DivePlanResult& result = run_.result;
-  const std::string cnsText = "CNS = " + std::to_string(result.cnsOxygenPercent) + "%";
   if (result.cnsOxygenPercent > 100) {
-    result.errors.push_back({"error", codes::kCnsExceeded, "CNS oxygen toxicity limit exceeded", cnsText});
+    result.errors.push_back(planMessage(MessageId::kCnsExceeded, {{"cns", result.cnsOxygenPercent}}));
   } else if (result.cnsOxygenPercent > 80) {
-    result.warnings.push_back({"warning", codes::kCnsHigh, "CNS oxygen toxicity is high", cnsText});
+    result.warnings.push_back(planMessage(MessageId::kCnsHigh, {{"cns", result.cnsOxygenPercent}}));
   }
   if (result.maxPpo2 > 1.6) {
-    result.errors.push_back({"error", codes::kPpo2Exceeded, "Maximum PPO2 exceeded safe limits",
-                             "Max PPO2 = " + formatFixed(result.maxPpo2, 2) + " bar"});
+    result.errors.push_back(planMessage(MessageId::kPpo2Exceeded, {{"ppo2", result.maxPpo2}}));
   }
 }
 

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <utility>
 
-#include "halvora/format.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/messages.hpp"
 
@@ -72,10 +71,8 @@ int averageDepth(const std::vector<PlanSegment>& segments) {
 void reportStopCap(ScheduleRun& run, double stopDepth) {
   if (run.stopCapReported) return;
   run.stopCapReported = true;
-  run.result.errors.push_back({"error", codes::kDecoStopTooLong,
-                               "Decompression stop at " + formatNumber(stopDepth) + "m does not clear within " +
-                                   formatNumber(kStopTimeCap) + " minutes",
-                               "Use other gases or settings; this schedule cannot be dived."});
+  run.result.errors.push_back(
+      planMessage(MessageId::kDecoStopTooLong, {{"depth", stopDepth}, {"minutes", kStopTimeCap}}));
 }
 
 void summarize(ScheduleRun& run) {

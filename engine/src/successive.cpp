@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "halvora/format.hpp"
+#include "halvora/messages.hpp"
 #include "halvora/physics.hpp"
 #include "halvora/rounding.hpp"
 #include "halvora/tissues.hpp"
@@ -131,10 +131,6 @@ double timeWithMargin(double rawMinutes) {
 
 namespace {
 
-std::string number(double value) { return formatNumber(value); }
-
-std::string diveLabel(int k) { return "Dive " + std::to_string(k); }
-
 std::optional<double> ndlShare(double duration, double ndlAvailable) {
   if (!std::isfinite(duration) || !(ndlAvailable > 0)) return std::nullopt;
   if (std::isinf(ndlAvailable)) return 0.0;
@@ -154,13 +150,13 @@ namespace {
 bool firstDiveGiven(const std::vector<SuccessiveDiveInput>& dives, SuccessiveDivesResult& result) {
   if (dives.empty()) {
     result.isFeasible = false;
-    result.errors.emplace_back("No dives specified");
+    result.errors.push_back(messageText(MessageId::kNoDives));
     return false;
   }
   if (!given(dives.front().depth) || !given(dives.front().duration)) {
     result.mode = kModeIncomplete;
     result.isFeasible = false;
-    result.errors.emplace_back("First dive must have depth and duration specified");
+    result.errors.push_back(messageText(MessageId::kFirstDiveIncomplete));
     return false;
   }
   return true;
@@ -187,7 +183,7 @@ PlannedDive fillOpenValue(const SuccessiveDiveInput& dive, int k, const std::str
     result.mode = mode;
     if (raw < 0) {
       result.isFeasible = false;
-      result.errors.push_back(diveLabel(k) + " requires decompression even with maximum interval");
+      result.errors.push_back(messageText(MessageId::kDiveNeedsDecompression, {{"dive", k}}));
       // The dive is judged with the state as it stands; the interval list
       // keeps one entry per dive after the first.
       result.intervals.push_back(typedInterval);
@@ -212,7 +208,7 @@ PlannedDive fillOpenValue(const SuccessiveDiveInput& dive, int k, const std::str
   } else if (mode == kModeIncomplete) {
     result.mode = mode;
     result.isFeasible = false;
-    result.errors.push_back(diveLabel(k) + " has insufficient parameters");
+    result.errors.push_back(messageText(MessageId::kDiveIncomplete, {{"dive", k}}));
     planned.complete = false;
   }
   return planned;
@@ -244,14 +240,14 @@ void analyseDive(const SuccessiveDiveInput& dive, int k, const PlannedDive& plan
 
   if (!noDeco) {
     result.isFeasible = false;
-    result.warnings.push_back(diveLabel(k) + " exceeds NDL: " + number(duration) + " min requested vs " +
-                              number(analysed.ndlAvailable) + " min available");
+    result.warnings.push_back(messageText(MessageId::kDiveExceedsNdl,
+                                          {{"dive", k}, {"minutes", duration}, {"available", analysed.ndlAvailable}}));
   }
   // A dive below its gas's MOD is never a feasible plan, whatever the NDL.
   if (depth > dive.gas.mod) {
     result.isFeasible = false;
-    result.warnings.push_back(diveLabel(k) + " at " + number(depth) + "m exceeds the MOD of " + dive.gas.name +
-                              " (" + number(dive.gas.mod) + "m)");
+    result.warnings.push_back(messageText(
+        MessageId::kDiveBelowMod, {{"dive", k}, {"depth", depth}, {"gas", dive.gas.name}, {"mod", dive.gas.mod}}));
   }
 }
 
@@ -260,9 +256,7 @@ void analyseDive(const SuccessiveDiveInput& dive, int k, const PlannedDive& plan
 void addSeriesCautions(const std::vector<SuccessiveDiveInput>& dives, const DiverProfile& profile,
                        SuccessiveDivesResult& result) {
   if (profile.gfHigh > 80 && result.isFeasible) {
-    result.warnings.push_back("High GF (" + number(profile.gfHigh) +
-                              "%) produces less conservative results than traditional dive tables. "
-                              "Consider using lower GF for recreational diving.");
+    result.warnings.push_back(messageText(MessageId::kHighGfCaution, {{"gf", profile.gfHigh}}));
   }
   if (!result.suggestions) return;
   for (const DiveSuggestion& s : *result.suggestions) {
@@ -272,10 +266,7 @@ void addSeriesCautions(const std::vector<SuccessiveDiveInput>& dives, const Dive
     if (before >= result.dives.size() || after >= dives.size()) continue;
     const std::optional<double>& afterDepth = dives[after].depth;
     if (result.dives[before].depth >= 20 && afterDepth && *afterDepth >= 20) {
-      result.warnings.push_back("Short interval of " + number(s.suggestedValue) +
-                                "min between deep dives. Bühlmann algorithm may be more "
-                                "permissive than traditional dive tables. Use conservative GF "
-                                "settings for safety.");
+      result.warnings.push_back(messageText(MessageId::kShortIntervalCaution, {{"minutes", s.suggestedValue}}));
     }
   }
 }

@@ -208,25 +208,43 @@ TEST(Rebreather, SettingsChecks) {
     const char* name;
     void (*change)(DivePlanInput&);
     const char* code;
+    const char* message;
   };
   const Row rows[] = {
-      {"zero ascent speed", [](DivePlanInput& i) { i.diverProfile.ascentSpeed = 0; }, "INVALID_SETTING"},
-      {"zero stop interval", [](DivePlanInput& i) { i.diverProfile.decoStopsDistance = 0; }, "INVALID_SETTING"},
-      {"GF high above 100", [](DivePlanInput& i) { i.diverProfile.gfHigh = 120; }, "INVALID_SETTING"},
-      {"negative metabolic rate", [](DivePlanInput& i) { i.ccrConfig->metabolicRate = -1; }, "INVALID_SETTING"},
-      {"deeper than 1000 m", [](DivePlanInput& i) { i.maxDepth = 5000; }, "INVALID_DEPTH"},
+      {"zero ascent speed", [](DivePlanInput& i) { i.diverProfile.ascentSpeed = 0; }, "INVALID_SETTING",
+       "Ascent speed must be greater than 0"},
+      {"zero stop interval", [](DivePlanInput& i) { i.diverProfile.decoStopsDistance = 0; }, "INVALID_SETTING",
+       "Deco stops distance must be greater than 0"},
+      {"GF high above 100", [](DivePlanInput& i) { i.diverProfile.gfHigh = 120; }, "INVALID_SETTING",
+       "Gradient factor high must be between 1 and 100"},
+      {"negative metabolic rate", [](DivePlanInput& i) { i.ccrConfig->metabolicRate = -1; }, "INVALID_SETTING",
+       "Metabolic rate must not be negative"},
+      {"deeper than 1000 m", [](DivePlanInput& i) { i.maxDepth = 5000; }, "INVALID_DEPTH",
+       "Maximum depth must not exceed 1000m"},
       {"level without a depth", [](DivePlanInput& i) { i.levels = {{"a", 30, 10, 0, ""}, {"b", std::nan(""), 5, 1, ""}}; },
-       "INVALID_LEVEL"},
-      {"diluent without oxygen", [](DivePlanInput& i) { i.ccrConfig->diluent->o2 = 0; }, "INVALID_TANK"},
+       "INVALID_LEVEL", "Level 2 depth must be greater than 0 and at most 1000m"},
+      {"diluent without oxygen", [](DivePlanInput& i) { i.ccrConfig->diluent->o2 = 0; }, "INVALID_TANK",
+       "Gas Air in Diluent has an invalid composition"},
+      {"no diluent", [](DivePlanInput& i) { i.ccrConfig->diluent.reset(); }, "NO_DILUENT", "No diluent gas defined"},
   };
   for (const Row& row : rows) {
     DivePlanInput input = ccrDive(40, 20, gas(21, 0));
     row.change(input);
     const DivePlanResult plan = calculateCCRDivePlan(input);
     EXPECT_FALSE(plan.isValid) << row.name;
-    EXPECT_NE(find(plan.errors, row.code), nullptr) << row.name;
+    const PlanWarning* error = find(plan.errors, row.code);
+    ASSERT_NE(error, nullptr) << row.name;
+    EXPECT_EQ(error->message, row.message) << row.name;
     EXPECT_TRUE(plan.segments.empty()) << row.name;
   }
+  EXPECT_EQ(find(calculateCCRDivePlan([] {
+                   DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+                   input.ccrConfig->metabolicRate = -0.5;
+                   return input;
+                 }()).errors,
+                 "INVALID_SETTING")
+                ->details,
+            "metabolicRate = -0.5");
 }
 
 // A diluent richer than the setpoint holds the loop above 1.6 bar at depth.

@@ -341,6 +341,59 @@ const std::vector<ValidationCase> kValidation = {
        return input;
      },
      {{"INVALID_TANK", "Gas Air in Back Gas has an invalid composition", "O2 = 21%, He = 90%, N2 = 79%"}}},
+    {"deeper than the planner goes",
+     [] { return plan(1200, 10, bottomGas(1, 95)); },
+     {{"INVALID_DEPTH", "Maximum depth must not exceed 1000m", ""}}},
+    {"stop interval finer than 0.1 m",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.decoStopsDistance = 0.05; }); },
+     {{"INVALID_SETTING", "Deco stops distance must be at least 0.1m", "decoStopsDistance = 0.05"}}},
+    {"last stop below 1000 m",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.lastStopDepth = 1500; }); },
+     {{"INVALID_SETTING", "Last stop depth must not exceed 1000m", "lastStopDepth = 1500"}}},
+    {"negative deco SAC rate",
+     [] { return withProfile(plan(30, 10), [](DiverProfile& p) { p.decoSacRate = -2.5; }); },
+     {{"INVALID_SETTING", "Deco SAC rate must not be negative", "decoSacRate = -2.5"}}},
+    {"altitude not a number",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.environment.altitude = std::nan("");
+       return input;
+     },
+     {{"INVALID_SETTING", "Altitude must be a finite number", "altitude = NaN"}}},
+    {"endless surface interval",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.surfaceIntervalMinutes = INFINITY;
+       return input;
+     },
+     {{"INVALID_SETTING", "Surface interval must be a finite number", "surfaceIntervalMinutes = Infinity"}}},
+    {"level at the surface",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.levels = {level(30, 10, 0), level(0, 5, 1)};
+       return input;
+     },
+     {{"INVALID_LEVEL", "Level 2 depth must be greater than 0 and at most 1000m", "depth = 0"}}},
+    {"tank with a negative volume",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.tanks[0].name = "";
+       input.tanks[0].volume = -12.5;
+       return input;
+     },
+     {{"INVALID_TANK", "Volume and pressures of tank must be finite and not negative",
+       "volume = -12.5L, startPressure = 200 bar, reservePressure = 50 bar"}}},
+    {"previous tissues not a number",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       TissueState tissues;
+       tissues.n2.fill(0.79);
+       tissues.n2[3] = std::nan("");
+       input.previousDiveTissues = tissues;
+       return input;
+     },
+     {{"INVALID_TISSUE_STATE", "Previous dive tissue state is invalid",
+       "Compartment pressures must be finite, not negative and at most 1000 bar"}}},
 };
 
 TEST(Schedule, ValidationErrors) {
@@ -383,6 +436,28 @@ TEST(Schedule, PlanErrorsAfterTheSchedule) {
   EXPECT_EQ(p.errors.back().code, "PPO2_EXCEEDED");
   EXPECT_EQ(p.errors.back().message, "Maximum PPO2 exceeded safe limits");
   EXPECT_EQ(p.errors.back().details, "Max PPO2 = 1.75 bar");
+
+  // Oxygen toxicity on the rounded CNS figure: high above 80 %, exceeded above 100 %.
+  struct Cns {
+    double minutes;
+    const char* code;
+    const char* message;
+    const char* details;
+  };
+  const Cns cnsRows[] = {
+      {120, "CNS_HIGH", "CNS oxygen toxicity is high", "CNS = 83%"},
+      {150, "CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", "CNS = 105%"},
+  };
+  for (const Cns& row : cnsRows) {
+    DivePlanInput nitrox = plan(33, row.minutes, bottomGas(32));
+    nitrox.tanks[0].volume = 400;
+    const DivePlanResult n = calculateDivePlan(nitrox);
+    const std::vector<PlanWarning>& list = std::string(row.code) == "CNS_HIGH" ? n.warnings : n.errors;
+    const auto found = std::find_if(list.begin(), list.end(), [&](const PlanWarning& w) { return w.code == row.code; });
+    ASSERT_NE(found, list.end()) << row.code << describe(n);
+    EXPECT_EQ(found->message, row.message);
+    EXPECT_EQ(found->details, row.details);
+  }
 }
 
 void expectScheduleLaws(const DivePlanResult& r, const DiverProfile& profile);
@@ -513,6 +588,8 @@ TEST(Schedule, StopThatNeverClearsIsAnError) {
   EXPECT_FALSE(r.isValid);
   ASSERT_FALSE(r.errors.empty());
   EXPECT_EQ(r.errors[0].code, "DECO_STOP_TOO_LONG");
+  EXPECT_EQ(r.errors[0].message, "Decompression stop at 15m does not clear within 999 minutes");
+  EXPECT_EQ(r.errors[0].details, "Use other gases or settings; this schedule cannot be dived.");
 }
 
 TEST(Schedule, HypoxicGasAtTheSurfaceIsWarned) {

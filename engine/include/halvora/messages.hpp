@@ -1,10 +1,18 @@
-// Every code a plan message (PlanWarning) can carry. Views translate a
-// message by its code and read names and figures back out of its English
-// text, so codes and texts are fixed; the interface's table of message forms
-// is checked against planMessageCodes().
+// Every code a plan message (PlanWarning) can carry, and every English text
+// the engine writes, in one table. Views translate a message by its code and
+// read names and figures back out of its English text, so codes and texts are
+// fixed; the interface's table of message forms is checked against
+// planMessageCodes().
 #pragma once
 
 #include <array>
+#include <concepts>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "halvora/types.hpp"
 
 namespace halvora::codes {
 
@@ -45,6 +53,9 @@ inline constexpr const char* kBailoutNoTissueState = "BAILOUT_NO_TISSUE_STATE";
 inline constexpr const char* kBailoutNoTanks = "BAILOUT_NO_TANKS";
 inline constexpr const char* kBailoutInsufficientGas = "BAILOUT_INSUFFICIENT_GAS";
 
+// The gradient-factor explorer's own warning (not a plan message).
+inline constexpr const char* kPpo2TooHigh = "PPO2_TOO_HIGH";
+
 }  // namespace halvora::codes
 
 namespace halvora {
@@ -81,5 +92,252 @@ inline constexpr std::array<const char*, 29> planMessageCodes() {
           codes::kBailoutNoTanks,
           codes::kBailoutInsufficientGas};
 }
+
+}  // namespace halvora
+
+namespace halvora {
+
+// Every English text the engine writes: a plan message (with its code and
+// details line) or a bare line of the gas check and the successive-dives
+// analysis. The value names one row of messageForms().
+enum class MessageId : unsigned char {
+  // Input checks of the open-circuit planner (the rebreather shares them).
+  kMaxDepthNotPositive,
+  kMaxDepthTooDeep,
+  kBottomTimeNotPositive,
+  kNoTanks,
+  kNoBottomGas,
+  kUnsafeBottomGas,
+  kSettingNotPositive,
+  kStopIntervalTooSmall,
+  kLastStopTooDeep,
+  kGradientFactorOutOfRange,
+  kSettingNegative,
+  kAltitudeNotFinite,
+  kSurfaceIntervalNotFinite,
+  kLevelDepthOutOfRange,
+  kLevelDurationNegative,
+  kTankGasInvalid,
+  kTankAmountsInvalid,
+  kTissueStateInvalid,
+  // The open-circuit schedule.
+  kHypoxicGas,
+  kStopAtGfHigh,
+  kDecoStopTooLong,
+  kNoDecoGasConfigured,
+  kDecoGasPpo2Exceeded,
+  kCnsExceeded,
+  kCnsHigh,
+  kPpo2Exceeded,
+  kInsufficientGas,
+  // The rebreather.
+  kMetabolicRateNegative,
+  kNoDiluent,
+  kSetpointTooHigh,
+  kSetpointTooLow,
+  kDiluentHypoxicAtSurface,
+  kLoopDepthNotPositive,
+  kLoopPpo2TooHigh,
+  kO2SupplyInsufficient,
+  kDiluentInsufficient,
+  kLoopCnsExceeded,
+  kLoopCnsWarning,
+  // The bailout from a rebreather.
+  kBailoutNoTissueState,
+  kBailoutNoTanks,
+  kBailoutInsufficientGas,
+  // The gradient-factor explorer.
+  kExplorerPpo2TooHigh,
+  // Lines of a gas check at depth (no code).
+  kGasHypoxiaRisk,
+  kGasOxygenToxicityRisk,
+  kGasPpo2Danger,
+  // Lines of the successive-dives analysis (no code).
+  kNoDives,
+  kFirstDiveIncomplete,
+  kDiveNeedsDecompression,
+  kDiveIncomplete,
+  kDiveExceedsNdl,
+  kDiveBelowMod,
+  kHighGfCaution,
+  kShortIntervalCaution,
+};
+
+// One English text form. Placeholders name a value: {name} writes a number in
+// its shortest exact form (formatNumber), a whole number as it is and a text
+// as it is; {name:.2} writes a number with two decimals, halves rounded up
+// (formatFixed); {name:%.2f} writes it as C's printf does.
+struct MessageForm {
+  MessageId id;
+  const char* type;     // "error" or "warning"; "" for a bare line
+  const char* code;     // "" for a bare line
+  const char* message;  // the text
+  const char* details;  // the details line; "" = none
+};
+
+inline constexpr std::array<MessageForm, 53> messageForms() {
+  using enum MessageId;
+  return {{
+      {kMaxDepthNotPositive, "error", codes::kInvalidDepth, "Maximum depth must be greater than 0", ""},
+      {kMaxDepthTooDeep, "error", codes::kInvalidDepth, "Maximum depth must not exceed {limit}m", ""},
+      {kBottomTimeNotPositive, "error", codes::kInvalidTime, "Bottom time must be greater than 0", ""},
+      {kNoTanks, "error", codes::kNoTanks, "At least one tank is required", ""},
+      {kNoBottomGas, "error", codes::kNoBottomGas, "At least one tank must contain bottom gas", ""},
+      {kUnsafeBottomGas, "error", codes::kUnsafeBottomGas, "Bottom gas {gas} is not safe at {depth}m", "{checks}"},
+      {kSettingNotPositive, "error", codes::kInvalidSetting, "{label} must be greater than 0", "{field} = {value}"},
+      {kStopIntervalTooSmall, "error", codes::kInvalidSetting, "Deco stops distance must be at least {limit}m",
+       "decoStopsDistance = {value}"},
+      {kLastStopTooDeep, "error", codes::kInvalidSetting, "Last stop depth must not exceed {limit}m",
+       "lastStopDepth = {value}"},
+      {kGradientFactorOutOfRange, "error", codes::kInvalidSetting, "{label} must be between {min} and {max}",
+       "{field} = {value}"},
+      {kSettingNegative, "error", codes::kInvalidSetting, "{label} must not be negative", "{field} = {value}"},
+      {kAltitudeNotFinite, "error", codes::kInvalidSetting, "Altitude must be a finite number", "altitude = {value}"},
+      {kSurfaceIntervalNotFinite, "error", codes::kInvalidSetting, "Surface interval must be a finite number",
+       "surfaceIntervalMinutes = {value}"},
+      {kLevelDepthOutOfRange, "error", codes::kInvalidLevel,
+       "Level {level} depth must be greater than 0 and at most {limit}m", "depth = {value}"},
+      {kLevelDurationNegative, "error", codes::kInvalidLevel, "Level {level} duration must not be negative",
+       "duration = {value}"},
+      {kTankGasInvalid, "error", codes::kInvalidTank, "Gas {gas} in {tank} has an invalid composition",
+       "O2 = {o2}%, He = {he}%, N2 = {n2}%"},
+      {kTankAmountsInvalid, "error", codes::kInvalidTank,
+       "Volume and pressures of {tank} must be finite and not negative",
+       "volume = {volume}L, startPressure = {start} bar, reservePressure = {reserve} bar"},
+      {kTissueStateInvalid, "error", codes::kInvalidTissueState, "Previous dive tissue state is invalid",
+       "Compartment pressures must be finite, not negative and at most 1000 bar"},
+      {kHypoxicGas, "warning", codes::kHypoxicGas,
+       "Gas {gas} is breathed at {depth}m, shallower than its minimum depth of {limit}m",
+       "PPO2 = {ppo2:.2} bar (< 0.18)"},
+      {kStopAtGfHigh, "warning", codes::kStopAtGfHigh,
+       "Stop at {depth}m cannot clear at GF {gf}%; it is planned at GF high ({gfHigh}%)",
+       "Breathing {gas} at {depth}m"},
+      {kDecoStopTooLong, "error", codes::kDecoStopTooLong,
+       "Decompression stop at {depth}m does not clear within {minutes} minutes",
+       "Use other gases or settings; this schedule cannot be dived."},
+      {kNoDecoGasConfigured, "warning", codes::kNoDecoGasConfigured,
+       "\"Switch at First Stop\" is enabled but no deco gas is configured",
+       "Add a deco gas to enable gas switching at the first decompression stop."},
+      {kDecoGasPpo2Exceeded, "error", codes::kDecoGasPpo2Exceeded,
+       "No safe deco gas available at first stop ({depth}m)",
+       "All deco gases exceed max PPO2 ({ppo2} bar) at this depth. Either disable \"Switch at First Stop\" or add a "
+       "gas with lower O2% suitable for this depth."},
+      {kCnsExceeded, "error", codes::kCnsExceeded, "CNS oxygen toxicity limit exceeded", "CNS = {cns}%"},
+      {kCnsHigh, "warning", codes::kCnsHigh, "CNS oxygen toxicity is high", "CNS = {cns}%"},
+      {kPpo2Exceeded, "error", codes::kPpo2Exceeded, "Maximum PPO2 exceeded safe limits", "Max PPO2 = {ppo2:.2} bar"},
+      {kInsufficientGas, "error", codes::kInsufficientGas, "Insufficient gas in {tank}",
+       "Missing {missing}L (reserve: {reserve}L)"},
+      {kMetabolicRateNegative, "error", codes::kInvalidSetting, "Metabolic rate must not be negative",
+       "metabolicRate = {value}"},
+      {kNoDiluent, "error", codes::kNoDiluent, "No diluent gas defined", ""},
+      {kSetpointTooHigh, "error", codes::kCcrSetpointTooHigh,
+       "High setpoint {setpoint} exceeds maximum safe PPO2 of 1.6", ""},
+      {kSetpointTooLow, "error", codes::kCcrSetpointTooLow,
+       "Low setpoint {setpoint} is below safe hypoxia threshold of 0.4", ""},
+      {kDiluentHypoxicAtSurface, "warning", codes::kCcrDiluentHypoxicAtSurface,
+       "Diluent O2 ({o2}%) is hypoxic at surface \u2014 ensure pre-breathe on O2", ""},
+      {kLoopDepthNotPositive, "error", codes::kInvalidDepth, "Depth must be greater than 0", ""},
+      {kLoopPpo2TooHigh, "warning", codes::kCcrLoopPpo2TooHigh,
+       "Loop PPO2 of {ppo2:.2} bar at {depth}m exceeds 1.6 \u2014 diluent {gas} is too rich for this depth", ""},
+      {kO2SupplyInsufficient, "warning", codes::kCcrO2SupplyInsufficient,
+       "O\u2082 supply insufficient: {needed}L needed, {usable}L usable", ""},
+      {kDiluentInsufficient, "warning", codes::kCcrDiluentInsufficient,
+       "Diluent insufficient: {needed}L needed, {usable}L usable", ""},
+      {kLoopCnsExceeded, "error", codes::kCnsExceeded, "CNS oxygen toxicity at {cns}% exceeds 100% limit", ""},
+      {kLoopCnsWarning, "warning", codes::kCnsWarning, "CNS oxygen toxicity at {cns}% is approaching 100% limit", ""},
+      {kBailoutNoTissueState, "error", codes::kBailoutNoTissueState, "No tissue state available", ""},
+      {kBailoutNoTanks, "error", codes::kBailoutNoTanks, "No bailout tanks configured", ""},
+      {kBailoutInsufficientGas, "error", codes::kBailoutInsufficientGas, "Insufficient bailout gas: {tank}",
+       "Need {needed}L, have {available}L"},
+      {kExplorerPpo2TooHigh, "warning", codes::kPpo2TooHigh,
+       "The gas's ppO2 at this depth is {ppo2:%.2f} bar, above 1.6 bar", "{ppo2:%.2f}"},
+      {kGasHypoxiaRisk, "", "", "Hypoxia risk: PPO2 = {ppo2:.2} bar (< 0.18)", ""},
+      {kGasOxygenToxicityRisk, "", "", "Oxygen toxicity risk: PPO2 = {ppo2:.2} bar (> {limit})", ""},
+      {kGasPpo2Danger, "", "", "DANGER: PPO2 = {ppo2:.2} bar exceeds safe limits!", ""},
+      {kNoDives, "", "", "No dives specified", ""},
+      {kFirstDiveIncomplete, "", "", "First dive must have depth and duration specified", ""},
+      {kDiveNeedsDecompression, "", "", "Dive {dive} requires decompression even with maximum interval", ""},
+      {kDiveIncomplete, "", "", "Dive {dive} has insufficient parameters", ""},
+      {kDiveExceedsNdl, "", "", "Dive {dive} exceeds NDL: {minutes} min requested vs {available} min available", ""},
+      {kDiveBelowMod, "", "", "Dive {dive} at {depth}m exceeds the MOD of {gas} ({mod}m)", ""},
+      {kHighGfCaution, "", "",
+       "High GF ({gf}%) produces less conservative results than traditional dive tables. Consider using lower GF for "
+       "recreational diving.",
+       ""},
+      {kShortIntervalCaution, "", "",
+       "Short interval of {minutes}min between deep dives. B\u00fchlmann algorithm may be more permissive than "
+       "traditional dive tables. Use conservative GF settings for safety.",
+       ""},
+  }};
+}
+
+// The table holds one row per MessageId, in its order.
+inline constexpr bool messageFormsInOrder() {
+  const auto forms = messageForms();
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    if (static_cast<std::size_t>(forms[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(messageFormsInOrder());
+
+// The label a message gives a setting, by its field name; the field name
+// itself for one without a label.
+inline constexpr std::array<std::array<const char*, 2>, 16> kSettingLabels = {{
+    {"descentSpeed", "Descent speed"},
+    {"ascentSpeed", "Ascent speed"},
+    {"ascentSpeedBetweenDecoStops", "Ascent speed between deco stops"},
+    {"decoStopsDistance", "Deco stops distance"},
+    {"lastStopDepth", "Last stop depth"},
+    {"activePpo2", "Active PPO2"},
+    {"decoPpo2", "Deco PPO2"},
+    {"gfLow", "Gradient factor low"},
+    {"gfHigh", "Gradient factor high"},
+    {"sacRate", "SAC rate"},
+    {"decoSacRate", "Deco SAC rate"},
+    {"gasSwitchDuration", "Gas switch duration"},
+    {"emergencyStressFactor", "Emergency stress factor"},
+    {"altitude", "Altitude"},
+    {"surfaceIntervalMinutes", "Surface interval"},
+    {"metabolicRate", "Metabolic rate"},
+}};
+
+inline constexpr std::string_view settingLabel(std::string_view field) {
+  for (const auto& row : kSettingLabels) {
+    if (field == row[0]) return row[1];
+  }
+  return field;
+}
+
+// The name a message gives a tank that has none.
+inline constexpr const char* kUnnamedTank = "tank";
+
+// One value for a placeholder: a number, a whole number or a text.
+struct MessageArg {
+  enum class Kind : unsigned char { kNumber, kWhole, kText };
+  std::string_view name;
+  Kind kind = Kind::kNumber;
+  double number = 0;
+  long long whole = 0;
+  std::string_view text;
+
+  MessageArg(std::string_view n, std::floating_point auto v) : name(n), kind(Kind::kNumber), number(v) {}
+  MessageArg(std::string_view n, std::integral auto v)
+      : name(n), kind(Kind::kWhole), whole(static_cast<long long>(v)) {}
+  MessageArg(std::string_view n, std::string_view v) : name(n), kind(Kind::kText), text(v) {}
+  MessageArg(std::string_view n, const std::string& v) : name(n), kind(Kind::kText), text(v) {}
+  MessageArg(std::string_view n, const char* v) : name(n), kind(Kind::kText), text(v) {}
+};
+
+using MessageArgs = std::initializer_list<MessageArg>;
+
+// `form` with each placeholder replaced by the value of that name.
+std::string fillMessage(std::string_view form, MessageArgs args);
+
+// The text of message `id` with its values.
+std::string messageText(MessageId id, MessageArgs args = {});
+
+// Message `id` as a plan message: its type, code, text and details line.
+PlanWarning planMessage(MessageId id, MessageArgs args = {});
 
 }  // namespace halvora
