@@ -74,7 +74,9 @@ void checkSettings(const DiverProfile& p, const Environment& environment, std::v
     }
   }
   if (!finite(environment.altitude)) {
-    errors.push_back(planMessage(MessageId::kAltitudeNotFinite, {{"value", environment.altitude}}));
+    errors.push_back(planMessage(MessageId::kSettingNotFinite, {{"label", settingLabel("altitude")},
+                                                                {"field", "altitude"},
+                                                                {"value", environment.altitude}}));
   }
 }
 
@@ -153,7 +155,9 @@ std::vector<PlanWarning> validatePlanInput(const DivePlanInput& input, const std
   if (!input.levels.empty()) checkLevels(levels, errors);
   checkTanks(input.tanks, errors);
   if (!finite(input.surfaceIntervalMinutes)) {
-    errors.push_back(planMessage(MessageId::kSurfaceIntervalNotFinite, {{"value", input.surfaceIntervalMinutes}}));
+    errors.push_back(planMessage(MessageId::kSettingNotFinite, {{"label", settingLabel("surfaceIntervalMinutes")},
+                                                                {"field", "surfaceIntervalMinutes"},
+                                                                {"value", input.surfaceIntervalMinutes}}));
   }
   if (input.previousDiveTissues) {
     bool sound = true;

@@ -310,7 +310,9 @@ std::vector<PlanWarning> settingsErrors(const DivePlanInput& input, const CcrCon
     }
   }
   if (!std::isfinite(config.metabolicRate) || config.metabolicRate < 0) {
-    kept.push_back(planMessage(MessageId::kMetabolicRateNegative, {{"value", config.metabolicRate}}));
+    kept.push_back(planMessage(MessageId::kSettingNegative, {{"label", settingLabel("metabolicRate")},
+                                                             {"field", "metabolicRate"},
+                                                             {"value", config.metabolicRate}}));
   }
   return kept;
 }

@@ -113,8 +113,7 @@ enum class MessageId : unsigned char {
   kLastStopTooDeep,
   kGradientFactorOutOfRange,
   kSettingNegative,
-  kAltitudeNotFinite,
-  kSurfaceIntervalNotFinite,
+  kSettingNotFinite,
   kLevelDepthOutOfRange,
   kLevelDurationNegative,
   kTankGasInvalid,
@@ -131,7 +130,6 @@ enum class MessageId : unsigned char {
   kPpo2Exceeded,
   kInsufficientGas,
   // The rebreather.
-  kMetabolicRateNegative,
   kNoDiluent,
   kSetpointTooHigh,
   kSetpointTooLow,
@@ -175,7 +173,7 @@ struct MessageForm {
   const char* details;  // the details line; "" = none
 };
 
-inline constexpr std::array<MessageForm, 53> messageForms() {
+inline constexpr std::array<MessageForm, 51> messageForms() {
   using enum MessageId;
   return {{
       {kMaxDepthNotPositive, "error", codes::kInvalidDepth, "Maximum depth must be greater than 0", ""},
@@ -192,9 +190,7 @@ inline constexpr std::array<MessageForm, 53> messageForms() {
       {kGradientFactorOutOfRange, "error", codes::kInvalidSetting, "{label} must be between {min} and {max}",
        "{field} = {value}"},
       {kSettingNegative, "error", codes::kInvalidSetting, "{label} must not be negative", "{field} = {value}"},
-      {kAltitudeNotFinite, "error", codes::kInvalidSetting, "Altitude must be a finite number", "altitude = {value}"},
-      {kSurfaceIntervalNotFinite, "error", codes::kInvalidSetting, "Surface interval must be a finite number",
-       "surfaceIntervalMinutes = {value}"},
+      {kSettingNotFinite, "error", codes::kInvalidSetting, "{label} must be a finite number", "{field} = {value}"},
       {kLevelDepthOutOfRange, "error", codes::kInvalidLevel,
        "Level {level} depth must be greater than 0 and at most {limit}m", "depth = {value}"},
       {kLevelDurationNegative, "error", codes::kInvalidLevel, "Level {level} duration must not be negative",
@@ -227,8 +223,6 @@ inline constexpr std::array<MessageForm, 53> messageForms() {
       {kPpo2Exceeded, "error", codes::kPpo2Exceeded, "Maximum PPO2 exceeded safe limits", "Max PPO2 = {ppo2:.2} bar"},
       {kInsufficientGas, "error", codes::kInsufficientGas, "Insufficient gas in {tank}",
        "Missing {missing}L (reserve: {reserve}L)"},
-      {kMetabolicRateNegative, "error", codes::kInvalidSetting, "Metabolic rate must not be negative",
-       "metabolicRate = {value}"},
       {kNoDiluent, "error", codes::kNoDiluent, "No diluent gas defined", ""},
       {kSetpointTooHigh, "error", codes::kCcrSetpointTooHigh,
        "High setpoint {setpoint} exceeds maximum safe PPO2 of 1.6", ""},
@@ -271,7 +265,8 @@ inline constexpr std::array<MessageForm, 53> messageForms() {
   }};
 }
 
-// The table holds one row per MessageId, in its order.
+// The table holds one row per MessageId, in its order (the last one is
+// kShortIntervalCaution).
 inline constexpr bool messageFormsInOrder() {
   const auto forms = messageForms();
   for (std::size_t i = 0; i < forms.size(); ++i) {
@@ -280,9 +275,10 @@ inline constexpr bool messageFormsInOrder() {
   return true;
 }
 static_assert(messageFormsInOrder());
+static_assert(messageForms().size() == static_cast<std::size_t>(MessageId::kShortIntervalCaution) + 1);
 
-// The label a message gives a setting, by its field name; the field name
-// itself for one without a label.
+// The label a message gives a setting ({label}), by its field name; the
+// field name itself for one without a label.
 inline constexpr std::array<std::array<const char*, 2>, 16> kSettingLabels = {{
     {"descentSpeed", "Descent speed"},
     {"ascentSpeed", "Ascent speed"},
