@@ -16,8 +16,8 @@ const MessageArg* findArg(MessageArgs args, std::string_view name) {
   return nullptr;
 }
 
-// `spec` is what follows the colon of a placeholder ("" when none).
-std::string formatArg(const MessageArg& arg, std::string_view spec) {
+// `format` is what follows the colon of a placeholder ("" when none).
+std::string formatArg(const MessageArg& arg, std::string_view format) {
   switch (arg.kind) {
     case MessageArg::Kind::kText:
       return std::string(arg.text);
@@ -26,11 +26,11 @@ std::string formatArg(const MessageArg& arg, std::string_view spec) {
     case MessageArg::Kind::kNumber:
       break;
   }
-  if (spec.empty()) return formatNumber(arg.number);
-  if (spec.size() == 2 && spec[0] == '.' && spec[1] >= '0' && spec[1] <= '9') {
-    return formatFixed(arg.number, spec[1] - '0');
+  if (format.empty()) return formatNumber(arg.number);
+  if (format.size() == 2 && format[0] == '.' && format[1] >= '0' && format[1] <= '9') {
+    return formatFixed(arg.number, format[1] - '0');
   }
-  if (spec == "%.2f") {
+  if (format == "%.2f") {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", arg.number);
     return text;
@@ -61,9 +61,9 @@ std::string fillMessage(std::string_view form, MessageArgs args) {
     const std::string_view placeholder = form.substr(open + 1, close - open - 1);
     const std::size_t colon = placeholder.find(':');
     const std::string_view name = placeholder.substr(0, colon);
-    const std::string_view spec = colon == std::string_view::npos ? std::string_view() : placeholder.substr(colon + 1);
+    const std::string_view format = colon == std::string_view::npos ? std::string_view() : placeholder.substr(colon + 1);
     if (const MessageArg* arg = findArg(args, name)) {
-      text += formatArg(*arg, spec);
+      text += formatArg(*arg, format);
     } else {
       assert(false && "placeholder without a value");
       text.append(form.substr(open, close - open + 1));
