@@ -318,6 +318,11 @@ std::string errorDocument(const JsonError& error) {
 
 namespace {
 
+template <class Result>
+PackedText writeResult(const Result& result, bool packed) {
+  return packed ? writePacked(result) : PackedText{writeJson(result), {}};
+}
+
 PackedText call(std::string_view function, std::string_view argumentsJson, bool packed) {
   const auto& table = handlers();
   const auto found = table.find(function);
@@ -334,7 +339,8 @@ PackedText call(std::string_view function, std::string_view argumentsJson, bool 
   if (!arguments.is_object()) return {errorDocument({"The arguments must be an object", ""}), {}};
   ApiOutcome outcome = found->second(arguments);
   if (outcome.error) return {errorDocument(*outcome.error), {}};
-  if (outcome.write) return outcome.write(packed);
+  if (const auto* plan = std::get_if<DivePlanResult>(&outcome.record)) return writeResult(*plan, packed);
+  if (const auto* bailout = std::get_if<BailoutResult>(&outcome.record)) return writeResult(*bailout, packed);
   return {dumpJson(outcome.value), {}};
 }
 

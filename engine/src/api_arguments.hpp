@@ -3,7 +3,6 @@
 // typed argument the same way.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +21,7 @@ inline ApiOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
 // skip the document): as text, or with its profile points packed.
 template <class Result>
 ApiOutcome written(Result result) {
-  auto record = std::make_shared<const Result>(std::move(result));
-  return {Json(), std::nullopt, [record](bool packed) {
-            return packed ? writePacked(*record) : PackedText{writeJson(*record), {}};
-          }};
+  return {Json(), std::nullopt, std::move(result)};
 }
 
 // Returns the failure of a reading step from the handler.

@@ -41,10 +41,10 @@
 //                            see gas_tools_api.hpp
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "halvora/json.hpp"
 
@@ -64,8 +64,8 @@ struct ApiOutcome {
   Json value;
   std::optional<JsonError> error;
   // A plan result kept as its record, written by the caller (as text, or
-  // packed); used instead of value when set.
-  std::function<PackedText(bool packed)> write = {};
+  // packed); used instead of value when it holds one.
+  std::variant<std::monostate, DivePlanResult, BailoutResult> record = {};
 };
 using ApiHandler = ApiOutcome (*)(const Json& arguments);
 
