@@ -26,8 +26,9 @@ const plans = JSON.parse(readFileSync(new URL('../../engine/bench/plans.json', i
 const wasmBinary = readFileSync(new URL('../src/engine/wasm/engine.wasm', import.meta.url));
 const nativeBench = process.argv[2] ?? fileURLToPath(new URL('../../build/bin/halvora-bench', import.meta.url));
 
-// The facade itself, loaded through Vite as the interface loads it.
-const vite = await createServer({ root, configFile: false, logLevel: 'warn', server: { middlewareMode: true }, appType: 'custom' });
+// The facade itself, loaded through Vite with the interface's own configuration
+// (its aliases included), as the interface loads it.
+const vite = await createServer({ root, logLevel: 'warn', server: { middlewareMode: true }, appType: 'custom' });
 const facade = await vite.ssrLoadModule('/src/engine/index.ts');
 await facade.loadEngine({ wasmBinary });
 const { default: createEngine } = await vite.ssrLoadModule('/src/engine/wasm/engine.mjs');
