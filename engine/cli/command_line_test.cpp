@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FlagTable, LevelGasSwitchesToThatCylinder) {
   const Json input = plannedInput("--level 40:20 --level 21:10:32 --gas 21/0@24/232 --gas 32@11.1/200");
   EXPECT_EQ(input["levels"][1]["gasId"], input["tanks"][1]["gas"]["id"]);
-  EXPECT_NE(input["levels"][0]["gasId"], input["tanks"][1]["gas"]["id"]);
+  // The first level names no cylinder (it keeps the bottom gas); a const
+  // document's operator[] must not be asked for a missing key.
+  EXPECT_NE(input["levels"][0].value("gasId", std::string()), input["tanks"][1]["gas"]["id"]);
 }
 
 TEST(FlagTable, SettingsApplyToADocument) {

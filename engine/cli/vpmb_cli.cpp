@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <halvora/vpmb.hpp>
+#include <halvora/vpmb_reference.hpp>
 
 #include "document.hpp"
 

@@ -20,6 +20,7 @@
 
 #include "halvora/json.hpp"
 #include "halvora/vpmb.hpp"
+#include "halvora/vpmb_reference.hpp"
 
 namespace halvora::vpmb {
 namespace {

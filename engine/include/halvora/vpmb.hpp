@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "halvora/json.hpp"
 #include "halvora/types.hpp"
 
 namespace halvora::vpmb {
@@ -129,22 +128,6 @@ struct Run {
 // each surface interval.
 std::vector<DiveSchedule> replay(const Run& run);
 
-// --- Replaying printed reference schedules ---
-//
-// A file of reference cases: {"cases": [{"name", "units", "altitude",
-// "altitude_dive_algorithm", "settings", "gases", "dives": [{"dive",
-// "surface_interval", "gases", "profile", "ascent"}]}]} with the settings of
-// Baker's program under their own names (Units, Minimum_Deco_Stop_Time,
-// Critical_Radius_N2_Microns, ...).
-struct ReferenceCase {
-  std::string name;
-  Run run;
-};
-
-// The cases of a reference document, or the error at the first field that
-// cannot be read.
-std::optional<JsonError> readReferenceCases(const Json& document, std::vector<ReferenceCase>& out);
-
 // What the program's table prints for one dive.
 struct PrintedStop {
   double depth = 0;     // the stop depth with its fraction cut off (whole minutes) or rounded (tenths)
@@ -162,12 +145,6 @@ struct PrintedDive {
 // The printed form of a schedule: whole minutes when the minimum stop time is
 // a whole number, tenths otherwise.
 PrintedDive printed(const DiveSchedule& schedule, double minimumStopTime);
-
-// Every case replayed in printed form: {"cases": [{"name", "dives": [{"stops":
-// [{"depth", "stop_time", "run_time"}], "total_runtime",
-// "first_stop_zone_entry", "deepest_possible_stop"}]}]}; a dive that could not
-// be computed carries "failure" instead of a schedule.
-Json replayReferenceJson(const std::vector<ReferenceCase>& cases);
 
 // Name of a failure ("first_stop_below_zone", ...); "" for none.
 std::string_view failureName(Failure failure);

@@ -1,11 +1,11 @@
-// Reading reference cases in the layout of Baker's program's inputs and
-// printing schedules as its table does.
+// Reading reference cases in the layout of Baker's program's inputs, and
+// their replayed schedules as JSON.
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "halvora/vpmb.hpp"
+#include "halvora/vpmb_reference.hpp"
 
 namespace halvora::vpmb {
 
@@ -167,8 +167,6 @@ std::optional<JsonError> readCase(const Json& j, const std::string& path, Refere
   return std::nullopt;
 }
 
-double tenths(double value) { return std::round(value * 10) / 10; }
-
 }  // namespace
 
 std::optional<JsonError> readReferenceCases(const Json& document, std::vector<ReferenceCase>& out) {
@@ -182,35 +180,6 @@ std::optional<JsonError> readReferenceCases(const Json& document, std::vector<Re
     out.push_back(std::move(c));
   }
   return std::nullopt;
-}
-
-PrintedDive printed(const DiveSchedule& schedule, double minimumStopTime) {
-  PrintedDive dive;
-  dive.failure = schedule.failure;
-  const bool whole = std::trunc(minimumStopTime) == minimumStopTime;
-  for (const Stop& stop : schedule.stops) {
-    if (whole) {
-      dive.stops.push_back({std::trunc(stop.depth), std::trunc(stop.stopTime), std::trunc(stop.runTime)});
-    } else {
-      dive.stops.push_back({std::round(stop.depth), tenths(stop.stopTime), tenths(stop.runTime)});
-    }
-  }
-  dive.totalRuntime = tenths(schedule.totalRuntime);
-  dive.firstStopZoneEntry = tenths(schedule.zoneEntry);
-  dive.deepestPossibleStop = tenths(schedule.deepestPossibleStop);
-  return dive;
-}
-
-std::string_view failureName(Failure failure) {
-  switch (failure) {
-    case Failure::kNone: return "";
-    case Failure::kFirstStopBelowZone: return "first_stop_below_zone";
-    case Failure::kGradientTooSmall: return "gradient_too_small";
-    case Failure::kNoConvergence: return "no_convergence";
-    case Failure::kBadInput: return "bad_input";
-    case Failure::kAltitudeOutOfRange: return "altitude_out_of_range";
-  }
-  return "";
 }
 
 Json replayReferenceJson(const std::vector<ReferenceCase>& cases) {
