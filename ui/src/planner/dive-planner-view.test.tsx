@@ -3,7 +3,7 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { i18n, initI18n } from '../i18n';
@@ -37,6 +37,8 @@ beforeAll(async () => {
       setTimeout(() => send({ measurement_system: 'metric', gf_low: 45, gf_high: 75 }), profileDelay);
     } else if (req.url === '/api/dive-plans/5') {
       send(storedPlan);
+    } else if (req.url === '/api/dive-plans/6') {
+      send({ ...storedPlan, tanks: [{ ...storedPlan.tanks[0], volume: 30 }] });
     } else {
       res.writeHead(404, { 'Content-Type': 'application/json' });
       res.end('{"detail":"not_found"}');
@@ -110,4 +112,31 @@ describe('diver profile', () => {
     fireEvent.change(field, { target: { value: '90' } });
     expect(screen.getByRole('alert').textContent).toContain('GF Low (90%) is above GF High (75%)');
   });
+});
+
+describe('compare', () => {
+  const summaryRuntime = (name: string) =>
+    within(within(screen.getByRole('region', { name: 'Comparison' })).getByRole('region', { name })).getAllByRole('row').at(-1)?.textContent;
+
+  it('keeps the plan as plan A, edits plan B, and leaving keeps plan B', async () => {
+    render(tree('/dive-planner?loadPlan=6'));
+    const compare = await screen.findByRole('button', { name: 'Compare' });
+    await waitFor(() => expect((compare as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+    const before = screen.getByRole('region', { name: 'Plan Summary' }).textContent;
+    fireEvent.click(compare);
+    const keptA = summaryRuntime('Plan A');
+    expect(keptA).toBe(summaryRuntime('Plan B'));
+    expect(await gfLow()).toBe('40');
+    const field = screen.getByLabelText('GF High');
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: '60' } });
+    fireEvent.blur(field);
+    await waitFor(() => expect(screen.getByRole('region', { name: 'Plan Summary' }).textContent).not.toBe(before), { timeout: 5000 });
+    expect(summaryRuntime('Plan A')).toBe(keptA);
+    expect(summaryRuntime('Plan B')).not.toBe(keptA);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave Compare' }));
+    expect(screen.queryByRole('region', { name: 'Comparison' })).toBeNull();
+    expect((screen.getByLabelText('GF High') as HTMLInputElement).value).toBe('60');
+    expect(screen.getByRole('region', { name: 'Plan Summary' }).textContent).not.toBe(before);
+  }, 120_000);
 });

@@ -1,6 +1,6 @@
 import { lazy, Suspense, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Save, Share2 } from 'lucide-react';
+import { GitCompareArrows, Save, Share2, X } from 'lucide-react';
 import { useMeasurement } from '../state/measurement-context';
 import type { DivePlanner } from './use-dive-planner';
 import { LoadPlanMenu } from './load-plan-menu';
@@ -12,7 +12,10 @@ import { useShareExport } from './export/use-share-export';
 // The dialog (with the QR encoder) is loaded when it is first opened.
 const ShareExportDialog = lazy(() => import('./export/share-export-dialog').then((m) => ({ default: m.ShareExportDialog })));
 
-/** Load Plan, Save Plan (once the plan is scheduled) and Share / Export (only for a valid result). */
+/**
+ * Load Plan, Compare (only for a valid result; Leave Compare while comparing),
+ * Save Plan (once the plan is scheduled) and Share / Export (only for a valid result).
+ */
 export function PlanActions({ planner }: { planner: DivePlanner }) {
   const { t } = useTranslation();
   const [saving, setSaving] = useState(false);
@@ -25,6 +28,23 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
   return (
     <div className="flex flex-wrap items-center justify-end gap-3">
       <LoadPlanMenu token={token} onLoad={(id, folderId) => void planner.loadStoredPlan(id, folderId)} />
+      {planner.planA ? (
+        <button type="button" className="btn-outline" onClick={planner.leaveCompare}>
+          <X className="size-4" aria-hidden />
+          {t('divePlanner.compare.leave')}
+        </button>
+      ) : (
+        <button
+          type="button"
+          className="btn-outline"
+          disabled={!planner.comparable}
+          title={t('divePlanner.compare.hint')}
+          onClick={planner.startCompare}
+        >
+          <GitCompareArrows className="size-4" aria-hidden />
+          {t('divePlanner.compare.start')}
+        </button>
+      )}
       <button type="button" className="btn-outline" disabled={!valid} onClick={shareExport.openDialog}>
         <Share2 className="size-4" aria-hidden />
         {t('divePlanner.shareExport')}
@@ -42,7 +62,15 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
         </Suspense>
       )}
       {valid && result && input && (
-        <PrintView doc={doc} result={result} input={input} planName={shareExport.planName} sections={shareExport.sections} units={units} />
+        <PrintView
+          doc={doc}
+          result={result}
+          input={input}
+          planName={shareExport.planName}
+          sections={shareExport.sections}
+          units={units}
+          comparison={planner.planA}
+        />
       )}
     </div>
   );

@@ -4,6 +4,7 @@ import { useMeasurement } from '../state/measurement-context';
 import { changeSetting, missingEntries, type PlanDocument } from './plan-document';
 import { contingencyAmounts, type DivePlanner } from './use-dive-planner';
 import { PlanResults } from './results/plan-results';
+import { Comparison } from './results/compare-panel';
 
 /** Until the plan can be computed, the result area says what is still missing. */
 function MissingEntries({ doc }: { doc: PlanDocument }) {
@@ -53,14 +54,18 @@ function StaleNotice({ doc }: { doc: PlanDocument }) {
 
 /** The result panels under the editors. */
 export function PlanResultsArea({ planner }: { planner: DivePlanner }) {
-  const { result, input, doc, edit, contingencies, stale } = planner;
+  const { result, input, doc, edit, contingencies, stale, planA } = planner;
   const { measurementSystem } = useMeasurement();
   if (!result || !input) return <MissingEntries doc={doc} />;
+  const system = doc.diverProfile.useImperial ? 'imperial' : measurementSystem;
+  const comparison = planA && (
+    <Comparison a={planA} b={{ result, input }} units={{ system, depthUnit: doc.depthUnit }} />
+  );
   const results = (
     <PlanResults
       result={result}
       input={input}
-      measurementSystem={doc.diverProfile.useImperial ? 'imperial' : measurementSystem}
+      measurementSystem={system}
       depthUnit={doc.depthUnit}
       onStressFactorChange={(factor) => edit((d) => changeSetting(d, 'emergencyStressFactor', factor))}
       contingencies={contingencies}
@@ -68,11 +73,18 @@ export function PlanResultsArea({ planner }: { planner: DivePlanner }) {
       onContingencyAmountsChange={(amounts) => edit((d) => ({ ...d, contingency: amounts }))}
     />
   );
-  if (!stale) return results;
+  if (!stale)
+    return (
+      <>
+        {comparison}
+        {results}
+      </>
+    );
   return (
     <>
       <StaleNotice doc={doc} />
-      <div data-stale className="rounded-2xl outline-2 outline-offset-4 outline-amber-500 outline-dashed">
+      <div data-stale className="space-y-6 rounded-2xl outline-2 outline-offset-4 outline-amber-500 outline-dashed">
+        {comparison}
         {results}
       </div>
     </>

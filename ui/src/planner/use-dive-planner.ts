@@ -26,6 +26,7 @@ import {
   type TankWords,
 } from './plan-document';
 import { profileFromDiverProfile } from './settings';
+import type { ComparedPlan } from './results/compare';
 import { applySharedPlan, applyStoredPlan, planIdFrom } from './stored-plan';
 
 export const RECALC_DELAY_MS = 300;
@@ -246,6 +247,16 @@ export function useDivePlanner() {
   // The result shown was worked out from other entries than those on screen.
   const stale = outcome !== null && !isReady(doc);
 
+  // ---- Compare: the plan on screen is kept, as computed, as plan A; the
+  // editor goes on changing the document, which becomes plan B. Leaving keeps
+  // plan B. Plan A is never computed again.
+  const [planA, setPlanA] = useState<ComparedPlan | null>(null);
+  const comparable = !!outcome && !stale && outcome.result.isValid && outcome.result.errors.length === 0;
+  const startCompare = useCallback(() => {
+    if (outcome && comparable) setPlanA({ result: outcome.result, input: outcome.input });
+  }, [outcome, comparable]);
+  const leaveCompare = useCallback(() => setPlanA(null), []);
+
   return {
     doc,
     result,
@@ -261,6 +272,12 @@ export function useDivePlanner() {
     loadStoredPlan,
     sharedNotice,
     closeSharedNotice: () => setSharedNotice(null),
+    /** Plan A while comparing, else null. */
+    planA,
+    /** Whether the plan on screen can become plan A. */
+    comparable,
+    startCompare,
+    leaveCompare,
   };
 }
 

@@ -14,6 +14,7 @@ import { fixed, formatDepth, formatPressure, formatVolume, roundHalfUp, shownEnd
 import { tankName, type Units } from '../results/message-text';
 import { stopEndRuntimes, tableRows, tableTotals, type PhaseLabel } from '../results/table-rows';
 import { modelLines, speedText } from '../format';
+import { comparisonRows, modelText, quantityText, rowLabel, type ComparedPlan } from '../results/compare';
 import { PrintChart } from './print-chart';
 import type { PrintSections } from './print-sections';
 import './print-view.css';
@@ -27,6 +28,8 @@ export interface PrintViewProps {
   planName: string;
   sections: PrintSections;
   units: Units;
+  /** Plan A while the planner compares two plans; the printout then holds a comparison with it. */
+  comparison?: ComparedPlan | null;
 }
 
 
@@ -392,8 +395,51 @@ function Bailout({ result, units }: { result: DivePlanResult; units: Units }) {
   );
 }
 
+/** Plan A beside this plan: what each was planned with, the differences B − A, and plan A's schedule. */
+function Comparison({ a, b, units }: { a: ComparedPlan; b: ComparedPlan; units: Units }) {
+  const { t, i18n } = useTranslation();
+  const rows = comparisonRows(a.result, b.result, units.system, units.depthUnit);
+  const figure = (value: number | null, quantity: Parameters<typeof quantityText>[1], signed = false) =>
+    value === null ? '–' : quantityText(value, quantity, units, i18n.language, signed);
+  return (
+    <>
+      <Section name="comparison" title={t('divePlanner.compare.title')}>
+        <table className="print-table">
+          <thead>
+            <tr>
+              <th>{t('divePlanner.compare.figure')}</th>
+              <th>{t('divePlanner.compare.planA')}</th>
+              <th>{t('divePlanner.compare.planB')}</th>
+              <th>{t('divePlanner.compare.difference')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            <tr>
+              <td>{t('divePlanner.decompressionModel')}</td>
+              <td>{modelText(a.input)}</td>
+              <td>{modelText(b.input)}</td>
+              <td />
+            </tr>
+            {rows.map((row) => (
+              <tr key={row.id}>
+                <td>{rowLabel(row, t)}</td>
+                <td>{figure(row.a, row.quantity)}</td>
+                <td>{figure(row.b, row.quantity)}</td>
+                <td>{figure(row.difference, row.quantity, true)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </Section>
+      <Section name="comparisonPlanA" title={`${t('divePlanner.compare.planA')}: ${t('divePlanner.divePlan')}`}>
+        <PlanTable result={a.result} units={units} footer={{ deco: a.result.totalDecoTime, runtime: a.result.totalRuntime, gas: a.result.totalGasUsed }} />
+      </Section>
+    </>
+  );
+}
+
 /** The print view's content; `PrintView` attaches it to the end of the page body. */
-export function PrintContent({ doc, result, input, planName, sections, units }: PrintViewProps) {
+export function PrintContent({ doc, result, input, planName, sections, units, comparison }: PrintViewProps) {
   const { t, i18n } = useTranslation();
   // The header and footer show when this result was drawn.
   const now = useMemo(() => new Date(), [result]);
@@ -410,6 +456,7 @@ export function PrintContent({ doc, result, input, planName, sections, units }: 
       <Section name="plan" title={t('divePlanner.divePlan')}>
         <PlanTable result={result} units={units} footer={{ deco: result.totalDecoTime, runtime: result.totalRuntime, gas: open ? result.totalGasUsed : totals.gasUsed }} />
       </Section>
+      {comparison && <Comparison a={comparison} b={{ result, input }} units={units} />}
       {sections.decoSchedule && result.decoStops.length > 0 && <DecoSchedule result={result} units={units} />}
       {sections.plannedTanks && open && <Tanks doc={doc} units={units} />}
       {sections.gasConsumption && <GasConsumption result={result} units={units} />}
@@ -439,6 +486,7 @@ export const PrintView = memo(
     a.result === b.result &&
     a.input === b.input &&
     a.planName === b.planName &&
+    a.comparison === b.comparison &&
     a.sections === b.sections &&
     a.units.depthUnit === b.units.depthUnit &&
     a.units.system === b.units.system &&
