@@ -67,6 +67,13 @@ const shareDialog = async (page: Page, tab: string) => {
   await opened.getByRole('tab', { name: tab }).click();
 };
 
+/** The stored open-circuit plan kept as plan A and compared with itself as plan B. */
+const comparing = async (page: Page) => {
+  await region(page, 'Results');
+  await page.getByRole('button', { name: 'Compare', exact: true }).and(page.locator(':enabled')).click();
+  await region(page, 'Differences');
+};
+
 /** An unverified account signs in and is asked for its code; this service keeps mail in a folder. */
 const codeStep = async (page: Page) => {
   await dialog(page, 'Login', 'Welcome Back!');
@@ -114,6 +121,15 @@ const VIEWS: ViewCase[] = [
     signedIn: true,
     path: () => `/dive-planner?loadPlan=${plans.closed}`,
     ready: (p) => region(p, 'Bailout Analysis'),
+    within: '#dive-plan-print',
+    media: 'print',
+  },
+  { name: 'planner, comparison', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.open}`, ready: comparing },
+  {
+    name: 'print view, comparison',
+    signedIn: true,
+    path: () => `/dive-planner?loadPlan=${plans.open}`,
+    ready: comparing,
     within: '#dive-plan-print',
     media: 'print',
   },

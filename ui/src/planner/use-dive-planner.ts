@@ -251,7 +251,8 @@ export function useDivePlanner() {
   // editor goes on changing the document, which becomes plan B. Leaving keeps
   // plan B. Plan A is never computed again.
   const [planA, setPlanA] = useState<ComparedPlan | null>(null);
-  const comparable = !!outcome && !stale && outcome.result.isValid && outcome.result.errors.length === 0;
+  // Any plan with a schedule may be kept, a diveable one or one short of gas.
+  const comparable = !!outcome && !stale && outcome.result.segments.length > 0;
   const startCompare = useCallback(() => {
     if (outcome && comparable) setPlanA({ result: outcome.result, input: outcome.input });
   }, [outcome, comparable]);

@@ -179,8 +179,18 @@ export interface ComparisonProps {
 export function Comparison({ a, b, units }: ComparisonProps) {
   const { t } = useTranslation();
   const scheduled = b.result.segments.length > 0;
+  const planLine = (plan: ComparedPlan) => {
+    const diveable = plan.result.isValid && plan.result.errors.length === 0;
+    return diveable ? (
+      modelText(plan.input)
+    ) : (
+      <>
+        {modelText(plan.input)} · <strong className="text-red-700 dark:text-red-400">{t('divePlanner.notDiveable')}</strong>
+      </>
+    );
+  };
   return (
-    <section aria-labelledby="plan-comparison" className="space-y-5 rounded-2xl border-2 border-dashed border-blue-300 p-3 sm:p-4 dark:border-blue-800">
+    <section aria-labelledby="plan-comparison" className="@container space-y-5 rounded-2xl border-2 border-dashed border-blue-300 p-3 sm:p-4 dark:border-blue-800">
       <div>
         <h2 id="plan-comparison" className="text-xl font-semibold tracking-tight">
           {t('divePlanner.compare.title')}
@@ -191,20 +201,20 @@ export function Comparison({ a, b, units }: ComparisonProps) {
             <LineSwatch line={LINE_A} />
             {t('divePlanner.compare.planA')}
           </dt>
-          <dd>{modelText(a.input)}</dd>
+          <dd>{planLine(a)}</dd>
           <dt className="flex items-center gap-2 font-medium">
             <LineSwatch line={LINE_B} />
             {t('divePlanner.compare.planB')}
           </dt>
-          <dd>{modelText(b.input)}</dd>
+          <dd>{planLine(b)}</dd>
         </dl>
       </div>
       {scheduled ? (
         <>
           <BothProfiles a={a} b={b} depthUnit={units.depthUnit} />
-          <div className="grid gap-5 lg:grid-cols-2">
-            <KeptTable result={a.result} units={units} title={t('divePlanner.compare.planA')} />
-            <RuntimeTable result={b.result} units={units} title={t('divePlanner.compare.planB')} />
+          <div className="grid grid-cols-1 gap-5 @3xl:grid-cols-2">
+            <KeptTable result={a.result} units={units} title={t('divePlanner.compare.planA')} compact />
+            <RuntimeTable result={b.result} units={units} title={t('divePlanner.compare.planB')} compact />
           </div>
           <Differences a={a} b={b} units={units} />
         </>

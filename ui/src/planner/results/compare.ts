@@ -202,6 +202,9 @@ export function rowLabel(row: ComparisonRow, t: TFunction): string {
   const label = row.label;
   if (label.kind === 'key') return t(label.key as never);
   const gas = (name: string | null) => (name === null ? '–' : gasName(name, t));
+  const name = tankName(label.tankName, t);
+  // A stage is named by its gas ("Stage EAN 50"): its gas is said again only when it changed.
+  if (label.gasA === label.gasB && label.gasB !== null && label.tankName.includes(label.gasB)) return t('divePlanner.compare.gasFrom', { tank: name });
   const gases = label.gasA === label.gasB ? gas(label.gasB) : `${gas(label.gasA)} → ${gas(label.gasB)}`;
-  return t('divePlanner.compare.gasFrom', { tank: `${tankName(label.tankName, t)} (${gases})` });
+  return t('divePlanner.compare.gasFrom', { tank: `${name} (${gases})` });
 }

@@ -53,18 +53,18 @@ function phaseText(label: PhaseLabel, t: TFunction, units: Units): string {
   }
 }
 
-function Header({ label, help }: { label: string; help: string }) {
+function Header({ label, help, compact = false }: { label: string; help: string; compact?: boolean }) {
   return (
     <th scope="col" className="px-3 py-2 font-medium whitespace-nowrap">
       <span className="inline-flex items-center gap-1">
         {label}
-        <HelpText text={help} />
+        {!compact && <HelpText text={help} />}
       </span>
     </th>
   );
 }
 
-function Row({ row, rebreather, units }: { row: TableRow; rebreather: boolean; units: Units }) {
+function Row({ row, rebreather, units, compact }: { row: TableRow; rebreather: boolean; units: Units; compact: boolean }) {
   const { t } = useTranslation();
   const s = row.segment;
   const Icon = ICONS[s.type as keyof typeof ICONS] ?? Clock;
@@ -74,7 +74,7 @@ function Row({ row, rebreather, units }: { row: TableRow; rebreather: boolean; u
     <tr className={`border-t border-slate-100 dark:border-slate-800 ${TINT[s.type] ?? ''}`}>
       <td className="px-3 py-2">
         <span className="inline-flex items-center gap-2">
-          <Icon className="size-4 text-slate-400" aria-hidden />
+          {!compact && <Icon className="size-4 text-slate-400" aria-hidden />}
           {phaseText(row.label, t, units)}
         </span>
       </td>
@@ -90,13 +90,15 @@ function Row({ row, rebreather, units }: { row: TableRow; rebreather: boolean; u
       <td className="px-3 py-2">
         <GasPill name={s.gasName} color={tableGasColor(s.gasName)} />
       </td>
-      {rebreather && (
+      {!compact && rebreather && (
         <td className="px-3 py-2">{s.equivalentO2 !== undefined ? `${Math.round(s.equivalentO2)}%` : '-'}</td>
       )}
-      <td className={`px-3 py-2 ${PPO2_CLASS[band]}`} data-band={band}>
-        {fixed(s.ppo2, 2)}
-      </td>
-      <td className="px-3 py-2 whitespace-nowrap">{formatVolume(row.gasUsed, units.system)}</td>
+      {!compact && (
+        <td className={`px-3 py-2 ${PPO2_CLASS[band]}`} data-band={band}>
+          {fixed(s.ppo2, 2)}
+        </td>
+      )}
+      {!compact && <td className="px-3 py-2 whitespace-nowrap">{formatVolume(row.gasUsed, units.system)}</td>}
     </tr>
   );
 }
@@ -104,8 +106,12 @@ function Row({ row, rebreather, units }: { row: TableRow; rebreather: boolean; u
 /** What the table reads of a plan (a contingency plan carries the same). */
 export type ScheduleFigures = Pick<DivePlanResult, 'segments' | 'gasSwitches' | 'totalDecoTime' | 'totalGasUsed'>;
 
-/** The schedule segment by segment, with totals and four time tiles. */
-export function RuntimeTable({ result, units, title }: { result: ScheduleFigures; units: Units; title?: string }) {
+/**
+ * The schedule segment by segment, with totals and four time tiles. `compact`
+ * (two tables side by side) keeps phase, depth, duration, run time and gas, and
+ * the totals, without help marks or tiles.
+ */
+export function RuntimeTable({ result, units, title, compact = false }: { result: ScheduleFigures; units: Units; title?: string; compact?: boolean }) {
   const { t } = useTranslation();
   const rows = useMemo(() => tableRows(result), [result]);
   if (rows.length === 0) return null;
@@ -114,30 +120,31 @@ export function RuntimeTable({ result, units, title }: { result: ScheduleFigures
   return (
     <Panel title={title ?? t('divePlanner.divePlan')} subtitle={t('divePlanner.divePlanSubtitle')}>
       <div className="relative overflow-x-auto">
-        <table className="w-full text-left text-sm">
+        <table className={`w-full text-left ${compact ? 'text-xs [&_td]:px-1.5 [&_th]:px-1.5' : 'text-sm'}`}>
           <thead className="text-xs text-slate-600 dark:text-slate-400">
             <tr>
-              <Header label={t('divePlanner.phase')} help={t('divePlanner.tooltips.colPhase')} />
-              <Header label={t('divePlanner.depth')} help={t('divePlanner.tooltips.colDepth')} />
-              <Header label={t('divePlanner.duration')} help={t('divePlanner.tooltips.colDuration')} />
-              <Header label={t('divePlanner.runtime')} help={t('divePlanner.tooltips.colRuntime')} />
+              <Header compact={compact} label={t('divePlanner.phase')} help={t('divePlanner.tooltips.colPhase')} />
+              <Header compact={compact} label={t('divePlanner.depth')} help={t('divePlanner.tooltips.colDepth')} />
+              <Header compact={compact} label={t('divePlanner.duration')} help={t('divePlanner.tooltips.colDuration')} />
+              <Header compact={compact} label={t('divePlanner.runtime')} help={t('divePlanner.tooltips.colRuntime')} />
               {rebreather ? (
-                <Header label={t('divePlanner.ccr.setpoint')} help={t('divePlanner.tooltips.colSetpoint')} />
+                <Header compact={compact} label={t('divePlanner.ccr.setpoint')} help={t('divePlanner.tooltips.colSetpoint')} />
               ) : (
-                <Header label={t('divePlanner.gas')} help={t('divePlanner.tooltips.colGas')} />
+                <Header compact={compact} label={t('divePlanner.gas')} help={t('divePlanner.tooltips.colGas')} />
               )}
-              {rebreather && <Header label={t('divePlanner.ccr.eqO2Short')} help={t('divePlanner.tooltips.colEqO2')} />}
-              <Header label={t('divePlanner.ppo2Label')} help={t('divePlanner.tooltips.colPpo2')} />
-              {rebreather ? (
-                <Header label={t('divePlanner.ccr.o2Used')} help={t('divePlanner.tooltips.colO2Used')} />
-              ) : (
-                <Header label={t('divePlanner.gasUsed')} help={t('divePlanner.tooltips.colGasUsed')} />
-              )}
+              {!compact && rebreather && <Header label={t('divePlanner.ccr.eqO2Short')} help={t('divePlanner.tooltips.colEqO2')} />}
+              {!compact && <Header label={t('divePlanner.ppo2Label')} help={t('divePlanner.tooltips.colPpo2')} />}
+              {!compact &&
+                (rebreather ? (
+                  <Header label={t('divePlanner.ccr.o2Used')} help={t('divePlanner.tooltips.colO2Used')} />
+                ) : (
+                  <Header label={t('divePlanner.gasUsed')} help={t('divePlanner.tooltips.colGasUsed')} />
+                ))}
             </tr>
           </thead>
           <tbody>
             {rows.map((row, index) => (
-              <Row key={index} row={row} rebreather={rebreather} units={units} />
+              <Row key={index} row={row} rebreather={rebreather} units={units} compact={compact} />
             ))}
           </tbody>
           <tfoot className="border-t-2 border-slate-200 font-medium dark:border-slate-700">
@@ -145,22 +152,30 @@ export function RuntimeTable({ result, units, title }: { result: ScheduleFigures
               <td colSpan={2} className="px-3 py-2">
                 {t('divePlanner.totals')}
               </td>
-              <td className="px-3 py-2 whitespace-nowrap">
+              <td className={`px-3 py-2 ${compact ? '' : 'whitespace-nowrap'}`}>
                 {t('divePlanner.decoTime')}: {totals.decoTime} min
               </td>
               <td className="px-3 py-2 font-bold whitespace-nowrap">{totals.runtime} min</td>
-              <td className="px-3 py-2" colSpan={rebreather ? 3 : 2} />
-              <td className="px-3 py-2 whitespace-nowrap">{formatVolume(totals.gasUsed, units.system)}</td>
+              {compact ? (
+                <td className="px-3 py-2" />
+              ) : (
+                <>
+                  <td className="px-3 py-2" colSpan={rebreather ? 3 : 2} />
+                  <td className="px-3 py-2 whitespace-nowrap">{formatVolume(totals.gasUsed, units.system)}</td>
+                </>
+              )}
             </tr>
           </tfoot>
         </table>
       </div>
-      <div className="mt-4 grid grid-cols-2 gap-3 md:grid-cols-4">
-        <Figure label={t('divePlanner.descent')}>{fixed(totals.descentTime, 1)} min</Figure>
-        <Figure label={t('divePlanner.bottomPhase')}>{fixed(totals.bottomTime, 1)} min</Figure>
-        <Figure label={t('divePlanner.decoTime')}>{totals.decoTime} min</Figure>
-        <Figure label={t('divePlanner.totalRuntime')}>{totals.runtime} min</Figure>
-      </div>
+      {!compact && (
+        <div className="mt-4 grid grid-cols-2 gap-3 md:grid-cols-4">
+          <Figure label={t('divePlanner.descent')}>{fixed(totals.descentTime, 1)} min</Figure>
+          <Figure label={t('divePlanner.bottomPhase')}>{fixed(totals.bottomTime, 1)} min</Figure>
+          <Figure label={t('divePlanner.decoTime')}>{totals.decoTime} min</Figure>
+          <Figure label={t('divePlanner.totalRuntime')}>{totals.runtime} min</Figure>
+        </div>
+      )}
     </Panel>
   );
 }
