@@ -404,6 +404,7 @@ function Comparison({ a, b, units }: { a: ComparedPlan; b: ComparedPlan; units: 
   return (
     <>
       <Section name="comparison" title={t('divePlanner.compare.title')}>
+        <p className="print-note">{t('divePlanner.compare.printNote')}</p>
         <table className="print-table">
           <thead>
             <tr>
