@@ -333,3 +333,19 @@ describe('password reset', () => {
     await context.close();
   });
 });
+
+describe('the account language on a new machine', () => {
+  it('a diver whose account is in German signs in from a fresh English browser and reads German', async () => {
+    const { email, password, token: session } = await createAccount(service, { email: newEmail('deutsch') });
+    const saved = await api(service, 'PUT', '/auth/profile/language', { token: session, body: { language: 'de' } });
+    expect(saved.status).toBe(200);
+    const { context, page } = await openApp();
+    await acceptNotice(page);
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('en');
+    await signIn(page, email, password);
+    await page.getByRole('navigation', { name: 'Hauptnavigation' }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('de');
+    expect(await page.evaluate(() => localStorage.getItem('uiLanguage'))).toBe('de');
+    await context.close();
+  });
+});

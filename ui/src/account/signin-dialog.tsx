@@ -5,6 +5,7 @@ import { resendVerification } from '../service/auth';
 import { serviceErrorCode, serviceErrorText } from '../service/errors';
 import type { SessionAnswer } from '../service/types';
 import { ErrorBox, LinkButton, PasswordField, TextField } from '../components/form-parts';
+import { adoptAccountLanguage } from '../i18n';
 import { useSession } from '../state/session-context';
 import { codeText, SixDigitCodeInput } from './code-input';
 import { MailFolderHint } from './mail-folder-hint';
@@ -42,7 +43,8 @@ export function SignInForm({ onSuccess, onForgotPassword, onCreateAccount }: Sig
     setWorking(true);
     try {
       // This build has no "keep me signed in" switch: sessions are always remembered.
-      await login(email.trim(), password, true, codeAsked ? codeText(code) : undefined);
+      const user = await login(email.trim(), password, true, codeAsked ? codeText(code) : undefined);
+      await adoptAccountLanguage(user.language);
       onSuccess();
       return;
     } catch (failure) {

@@ -69,6 +69,24 @@ export async function changeLanguage(code: LanguageCode): Promise<void> {
   setDocumentLanguage(code);
 }
 
+/** The diver's own pick in the language switcher: kept above what the account says. */
+export async function chooseLanguage(code: LanguageCode): Promise<void> {
+  await changeLanguage(code);
+  writeEntry(STORE_KEYS.uiLanguageChosen, 'true');
+}
+
+/**
+ * The language saved with the account, applied when the diver signs in on a
+ * machine where no language was picked (a new machine, a fresh browser): the
+ * one detected from the system gives way to the diver's own. A language picked
+ * here stays.
+ */
+export async function adoptAccountLanguage(accountLanguage: unknown): Promise<void> {
+  if (readEntry(STORE_KEYS.uiLanguageChosen) === 'true') return;
+  if (typeof accountLanguage !== 'string' || !isSupportedLanguage(accountLanguage)) return;
+  if (accountLanguage !== currentLanguage()) await changeLanguage(accountLanguage);
+}
+
 export function currentLanguage(): LanguageCode {
   const code = i18n.language;
   return isSupportedLanguage(code) ? code : FALLBACK_LANGUAGE;

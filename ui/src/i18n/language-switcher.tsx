@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check, Globe } from 'lucide-react';
-import { changeLanguage } from './index';
+import { chooseLanguage } from './index';
 import { SWITCHER_LANGUAGES, type LanguageCode } from './languages';
 import { Flag } from './flag';
 import { useSession } from '../state/session-context';
@@ -27,7 +27,7 @@ export function LanguageSwitcher({ placement = 'below', className = '' }: Props)
 
   const choose = async (code: LanguageCode) => {
     setOpen(false);
-    await changeLanguage(code);
+    await chooseLanguage(code);
     if (isAuthenticated && token) {
       updateLanguage(token, code).then(updateUser, (error: unknown) =>
         console.error('Failed to update language in backend:', error),

@@ -6,6 +6,8 @@ export const STORE_KEYS = {
   authTokenExpiry: 'authTokenExpiry',
   theme: 'theme',
   uiLanguage: 'uiLanguage',
+  /** "true" once the diver picked the language on this machine (not detected, not taken from the account). */
+  uiLanguageChosen: 'uiLanguageChosen',
   disclaimerAccepted: 'disclaimer_accepted',
 } as const;
 
@@ -24,6 +26,7 @@ export const KEEP_LIST: readonly string[] = [
   STORE_KEYS.authTokenExpiry,
   STORE_KEYS.theme,
   STORE_KEYS.uiLanguage,
+  STORE_KEYS.uiLanguageChosen,
   STORE_KEYS.disclaimerAccepted,
 ];
 

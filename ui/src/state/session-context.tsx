@@ -21,7 +21,8 @@ export interface SessionContextValue {
   token: string | null;
   isAuthenticated: boolean;
   isLoading: boolean;
-  login: (email: string, password: string, remember: boolean, code?: string) => Promise<void>;
+  /** Signs in and answers the account's user record. */
+  login: (email: string, password: string, remember: boolean, code?: string) => Promise<User>;
   loginWithToken: (token: string, user: User, expiresAt: string) => void;
   logout: () => Promise<void>;
   updateUser: (user: User) => void;
@@ -146,6 +147,7 @@ export function SessionProvider({ children }: { children: ReactNode }) {
     async (email: string, password: string, remember: boolean, code?: string) => {
       const answer = await loginCall(email, password, remember, code);
       loginWithToken(answer.token, answer.user, answer.expires_at);
+      return answer.user;
     },
     [loginWithToken],
   );

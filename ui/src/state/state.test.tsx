@@ -19,6 +19,7 @@ describe('start-up clean-up', () => {
       authTokenExpiry: '2030-01-01T00:00:00Z',
       theme: 'light',
       uiLanguage: 'pl',
+      uiLanguageChosen: 'true',
       disclaimer_accepted: 'true',
     };
     for (const [k, v] of Object.entries(kept)) localStorage.setItem(k, v);

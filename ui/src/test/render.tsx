@@ -25,7 +25,7 @@ export function testSession(fields: Partial<SessionContextValue> = {}): SessionC
     token,
     isAuthenticated: Boolean(user && token),
     isLoading: false,
-    login: vi.fn(async () => {}),
+    login: vi.fn(async () => user ?? testUser()),
     loginWithToken: vi.fn(),
     logout: vi.fn(async () => {}),
     updateUser: vi.fn(),
