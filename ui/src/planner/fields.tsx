@@ -73,6 +73,13 @@ export interface NumberFieldProps {
   id?: string;
   /** Off: the value takes effect when the diver leaves the field (or presses Enter), not at every keystroke. */
   live?: boolean;
+  /**
+   * In a dialog that saves on demand: leaving the field keeps a bad text as
+   * typed, with its range, instead of holding it to the range; the dialog
+   * hears whether the text stands for a value in range and refuses to save
+   * while it does not.
+   */
+  onValidity?: (valid: boolean) => void;
 }
 
 /**
@@ -80,7 +87,7 @@ export interface NumberFieldProps {
  * not `live`, on leaving); on leaving the field, anything outside (or not a
  * number) becomes the nearest end, and the field says so.
  */
-export function NumberField({ label, value, onChange, min, max, decimals = 0, scale = 1, suffix, help, hint, id, live = true }: NumberFieldProps) {
+export function NumberField({ label, value, onChange, min, max, decimals = 0, scale = 1, suffix, help, hint, id, live = true, onValidity }: NumberFieldProps) {
   const ownId = useId();
   const fieldId = id ?? ownId;
   const display = shown(value * scale, decimals);
@@ -96,6 +103,7 @@ export function NumberField({ label, value, onChange, min, max, decimals = 0, sc
   const differs = (figure: number) => figure !== Number(display);
   const commit = (raw: string) => {
     const typed = parse(raw);
+    if (onValidity && !(Number.isFinite(typed) && typed >= min && typed <= max)) return;
     const settled = Number.isFinite(typed) ? Math.min(max, Math.max(min, typed)) : min;
     setEditing(false);
     setText(shown(settled, decimals));
@@ -118,15 +126,20 @@ export function NumberField({ label, value, onChange, min, max, decimals = 0, sc
           aria-describedby={note ? noteId : undefined}
           value={editing ? text : display}
           onFocus={(event) => {
-            setEditing(true);
-            setText(display);
+            // A bad text kept on leaving (a dialog's field) is there to be corrected, not replaced.
+            if (!editing) {
+              setEditing(true);
+              setText(display);
+            }
             event.currentTarget.select();
           }}
           onChange={(event) => {
             const raw = event.target.value.replace(',', '.');
             setText(raw);
             const typed = parse(raw);
-            setNote(rangeNote(raw, Number.isFinite(typed) ? typed : null, min, max));
+            const note = rangeNote(raw, Number.isFinite(typed) ? typed : null, min, max);
+            setNote(note);
+            onValidity?.(note === null);
             if (live && Number.isFinite(typed) && typed >= min && typed <= max && differs(typed)) onChange(typed / scale);
           }}
           onBlur={(event) => commit(event.target.value)}

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ArrowDown, ArrowUp, Pencil, Plus, Trash2 } from 'lucide-react';
 import type { DiveLevel } from '../engine';
@@ -37,8 +37,12 @@ function LevelDialog({
 }) {
   const { t } = useTranslation();
   const [entry, setEntry] = useState<LevelEntry>(() => levelDialogDefaults(doc, editing));
+  // Fields whose text is not a value in range: Save refuses while any is.
+  const [bad, setBad] = useState<{ depth: boolean; duration: boolean }>({ depth: false, duration: false });
+  const fields = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (open) setEntry(levelDialogDefaults(doc, editing));
+    if (open) setBad({ depth: false, duration: false });
     // Reset only when the dialog opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, editing]);
@@ -52,9 +56,10 @@ function LevelDialog({
   if (!open) return null;
   return (
     <Dialog open onClose={onClose} title={editing ? t('divePlanner.editLevel') : t('divePlanner.addLevel')}>
-      <div className="space-y-4">
+      <div className="space-y-4" ref={fields}>
         <NumberField
           label={`${t('divePlanner.depth')} (m)`}
+          onValidity={(valid) => setBad((b) => ({ ...b, depth: !valid }))}
           value={entry.depth}
           min={PLANNER_DIVE_FACTS.levelDepth.min}
           max={PLANNER_DIVE_FACTS.levelDepth.max}
@@ -75,6 +80,7 @@ function LevelDialog({
           min={PLANNER_DIVE_FACTS.levelDuration.min}
           max={PLANNER_DIVE_FACTS.levelDuration.max}
           onChange={(duration) => setEntry((e) => ({ ...e, duration }))}
+          onValidity={(valid) => setBad((b) => ({ ...b, duration: !valid }))}
         />
         {gases.length > 0 && (
           <div>
@@ -112,6 +118,11 @@ function LevelDialog({
             type="button"
             className="btn-primary"
             onClick={() => {
+              // A field still outside its range keeps the dialog open: its range is named under it.
+              if (bad.depth || bad.duration) {
+                fields.current?.querySelector<HTMLInputElement>('input[aria-invalid="true"]')?.focus();
+                return;
+              }
               onSave({ ...entry, gasId });
               onClose();
             }}
