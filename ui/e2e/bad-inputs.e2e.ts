@@ -162,3 +162,96 @@ describe('the calculators', () => {
     await context.close();
   });
 });
+
+describe('the successive-dives view', () => {
+  const dive = (page: Page, n: number) => page.getByRole('region', { name: `Dive ${n}`, exact: true });
+  const interval = (page: Page) => page.getByRole('region', { name: 'Surface Interval Dive 1 → Dive 2' });
+  const analysis = (page: Page) => page.getByRole('region', { name: 'Analysis', exact: true });
+
+  it('answers every bad depth, time, interval and O₂, and keeps the last analysis marked out of date', async () => {
+    const { context, page } = await openAsDiver(browser, service, { path: '/successive-dives', profile: { measurement_system: 'metric' } });
+    await dive(page, 1).getByLabel('Depth', { exact: true }).fill('18');
+    await dive(page, 1).getByLabel('Time', { exact: true }).fill('25');
+    await dive(page, 2).getByLabel('Depth', { exact: true }).fill('18');
+    await dive(page, 2).getByLabel('Time', { exact: true }).fill('25');
+    await interval(page).getByLabel('Hours', { exact: true }).fill('1');
+    expect(await analysis(page).innerText()).toContain('Sequence Feasible');
+
+    for (const row of [
+      { scope: dive(page, 1), label: 'Depth', typed: '-10', message: 'Enter a number from 1 m to 200 m', good: '18' },
+      { scope: dive(page, 1), label: 'Depth', typed: 'abc', message: 'Enter a number from 1 m to 200 m', good: '18' },
+      { scope: dive(page, 1), label: 'Depth', typed: '0', message: 'Enter a number from 1 m to 200 m', good: '18' },
+      { scope: dive(page, 1), label: 'Depth', typed: '', message: 'Enter a number from 1 m to 200 m', good: '18' },
+      { scope: dive(page, 1), label: 'Depth', typed: '1e9', message: 'Enter a number from 1 m to 200 m', good: '18' },
+      { scope: dive(page, 1), label: 'Time', typed: '100000', message: 'Enter a number from 1 min to 999 min', good: '25' },
+      { scope: dive(page, 1), label: 'Time', typed: '0', message: 'Enter a number from 1 min to 999 min', good: '25' },
+      { scope: dive(page, 1), label: 'Time', typed: '', message: 'Enter a number from 1 min to 999 min', good: '25' },
+      { scope: dive(page, 2), label: 'Depth', typed: '-10', message: 'Enter a number from 1 m to 200 m', good: '18' },
+      { scope: dive(page, 2), label: 'Time', typed: 'abc', message: 'Enter a number from 1 min to 999 min', good: '25' },
+      { scope: dive(page, 2), label: 'O₂ %', typed: '5', message: 'Enter a number from 21 % to 100 %', good: '21' },
+      { scope: interval(page), label: 'Hours', typed: '99', message: 'Enter a number from 0 to 24', good: '1' },
+      { scope: interval(page), label: 'Minutes', typed: '-10', message: 'Enter a number from 0 to 59', good: '' },
+    ]) {
+      await expectRange(row.scope, row.label, row.typed, row.message);
+      // The analysis of the last good entries stays, marked out of date.
+      expect(await analysis(page).getAttribute('data-stale'), `${row.label} "${row.typed}"`).toBe('true');
+      expect(await analysis(page).innerText()).toContain('Sequence Feasible');
+      expect(await analysis(page).innerText()).toContain('Out of date');
+      await row.scope.getByLabel(row.label, { exact: true }).fill(row.good);
+      expect(await analysis(page).getAttribute('data-stale')).toBeNull();
+    }
+    // Nothing absurd reached the engine.
+    expect(await page.getByText('1000000000').count()).toBe(0);
+
+    // Leaving a field that was held to its range says what it became.
+    for (const [scope, label, typed, left, kept] of [
+      [dive(page, 2), 'O₂ %', '5', 'Set to 21 %, the smallest allowed', '21'],
+      [dive(page, 2), 'O₂ %', '', 'Set to 21 %, the smallest allowed', '21'],
+      [dive(page, 2), 'O₂ %', '120', 'Set to 100 %, the largest allowed', '100'],
+      [interval(page), 'Hours', '30', 'Set to 24, the largest allowed', '24'],
+      [interval(page), 'Minutes', '12.5', 'Rounded to 12', '12'],
+    ] as const) {
+      const input = scope.getByLabel(label, { exact: true });
+      await input.fill(typed);
+      await input.blur();
+      const note = await input.getAttribute('aria-describedby');
+      expect(await page.locator(`[id="${note}"][role="status"]`).innerText()).toBe(left);
+      expect(await input.inputValue()).toBe(kept);
+      expect(await input.getAttribute('aria-invalid')).toBeNull();
+    }
+    await context.close();
+  });
+});
+
+describe('the level dialog', () => {
+  it.each([
+    { label: 'Depth (m)', typed: '-10', message: 'Enter a number from 1 to 150' },
+    { label: 'Depth (m)', typed: '1e9', message: 'Enter a number from 1 to 150' },
+    { label: 'Duration (min)', typed: '100000', message: 'Enter a number from 1 to 999' },
+    { label: 'Duration (min)', typed: '', message: 'Enter a number from 1 to 999' },
+  ])('refuses to save $label "$typed": the dialog stays open with the text and its range', async ({ label, typed, message }) => {
+    const { context, page } = await openAsDiver(browser, service, { path: '/dive-planner', profile: { measurement_system: 'metric' } });
+    await page.getByRole('button', { name: 'Multi-Level Dive' }).click();
+    const levels = page.getByRole('region', { name: 'Depth Levels' });
+    await levels.getByRole('button', { name: 'Add Level' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByLabel('Depth (m)', { exact: true }).fill('30');
+    await dialog.getByLabel('Duration (min)', { exact: true }).fill('20');
+    await expectRange(dialog, label, typed, message);
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    // Still open, the typed text kept and its range named; nothing was added.
+    expect(await dialog.isVisible()).toBe(true);
+    const input = dialog.getByLabel(label, { exact: true });
+    expect(await input.inputValue()).toBe(typed);
+    expect(await input.getAttribute('aria-invalid')).toBe('true');
+    expect(await dialog.getByText(message, { exact: true }).count()).toBe(1);
+    expect(await levels.getByRole('listitem').count()).toBe(0);
+    // Corrected, it saves.
+    await input.fill(label.startsWith('Depth') ? '30' : '20');
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await levels.getByRole('listitem').count()).toBe(1);
+    expect(await levels.innerText()).toContain('30m');
+    await context.close();
+  });
+});

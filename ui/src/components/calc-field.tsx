@@ -22,6 +22,8 @@ export interface CalcFieldProps {
   warning?: string;
   /** The field's range: a text outside it (or not a number) is marked invalid and the range is named under it. */
   range?: FieldRange;
+  /** What leaving the field changed ("Set to 21 %, the smallest allowed"), said under it while no warning stands. */
+  status?: string;
   readOnly?: boolean;
   id?: string;
 }
@@ -30,11 +32,12 @@ export interface CalcFieldProps {
  * A calculator's number field: the text stays exactly as typed (results are
  * computed from it), focusing selects it, and the unit sits inside the field.
  */
-export function CalcField({ label, value, onChange, placeholder, suffix, min, max, step, invalid, warning: given, range, readOnly, id }: CalcFieldProps) {
+export function CalcField({ label, value, onChange, placeholder, suffix, min, max, step, invalid, warning: given, range, status, readOnly, id }: CalcFieldProps) {
   const { t, i18n } = useTranslation();
   const ownId = useId();
   const fieldId = id ?? ownId;
   const warningId = `${fieldId}-warning`;
+  const statusId = `${fieldId}-status`;
   const named = (v: number) => `${formatNumber(v, i18n.language)}${range?.unit ? ` ${range.unit}` : ''}`;
   // A caller's own warning is the more precise word; otherwise a text outside the range names the range.
   const warning = given || (range && outsideRange(value, range) ? t('fields.range', { min: named(range.min), max: named(range.max) }) : undefined);
@@ -56,7 +59,7 @@ export function CalcField({ label, value, onChange, placeholder, suffix, min, ma
           readOnly={readOnly}
           tabIndex={readOnly ? -1 : undefined}
           aria-invalid={red || undefined}
-          aria-describedby={warning ? warningId : undefined}
+          aria-describedby={warning ? warningId : status ? statusId : undefined}
           data-min={range?.min ?? min}
           data-max={range?.max ?? max}
           data-step={step}
@@ -90,6 +93,11 @@ export function CalcField({ label, value, onChange, placeholder, suffix, min, ma
         <p id={warningId} className="flex items-center gap-1.5 text-sm text-red-600 dark:text-red-400">
           <AlertTriangle className="size-4 shrink-0" aria-hidden />
           {warning}
+        </p>
+      )}
+      {!warning && status && (
+        <p id={statusId} role="status" className="text-sm text-slate-700 dark:text-slate-200">
+          {status}
         </p>
       )}
     </div>

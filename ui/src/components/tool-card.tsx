@@ -1,4 +1,5 @@
 import { useId, type ComponentType, type ReactNode } from 'react';
+import { StaleLine } from './notice';
 
 /** Accent colours of the calculator cards (icon tile and heading rule). */
 export const CARD_ACCENTS = {
@@ -18,13 +19,21 @@ interface Props {
   accent?: keyof typeof CARD_ACCENTS;
   children: ReactNode;
   className?: string;
+  /** The figures are those of the last valid entries: a dashed frame and a line that says so. */
+  stale?: boolean;
 }
 
 /** A calculator card: a region named by its visible title. */
-export function ToolCard({ title, subtitle, icon: Icon, accent = 'cyan', children, className = '' }: Props) {
+export function ToolCard({ title, subtitle, icon: Icon, accent = 'cyan', children, className = '', stale = false }: Props) {
   const titleId = useId();
+  const staleId = useId();
   return (
-    <section aria-labelledby={titleId} className={`card flex flex-col gap-5 p-5 sm:p-6 ${className}`}>
+    <section
+      aria-labelledby={titleId}
+      aria-describedby={stale ? staleId : undefined}
+      data-stale={stale || undefined}
+      className={`card flex flex-col gap-5 p-5 sm:p-6 ${stale ? '!border-2 !border-dashed !border-amber-500' : ''} ${className}`}
+    >
       <header className="flex items-center gap-3">
         {Icon && (
           <span
@@ -40,6 +49,7 @@ export function ToolCard({ title, subtitle, icon: Icon, accent = 'cyan', childre
           {subtitle && <p className="text-sm text-slate-500 dark:text-slate-400">{subtitle}</p>}
         </div>
       </header>
+      {stale && <StaleLine id={staleId} />}
       {children}
     </section>
   );

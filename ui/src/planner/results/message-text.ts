@@ -3,6 +3,7 @@
 import type { TFunction } from 'i18next';
 import type { MessageFill, PlanWarning } from '../../engine';
 import { i18n } from '../../i18n';
+import { gasName, gasWords } from '../../i18n/gas-name';
 import { formatNumber } from '../../lib/numbers';
 import { formatDepthFine, formatVolume } from './format';
 import { readFill, readWarning, SETTING_KEYS, type MessageLine, type MessageValue } from './messages';
@@ -22,9 +23,12 @@ const NAME_PARTS: ReadonlyArray<readonly [RegExp, string]> = [
   [/^Diluent$/g, 'divePlanner.ccr.diluentLabel'],
 ];
 
-/** A tank name with the engine's own words ("Back Gas", "Stage", …) translated. */
+/** A tank name with the engine's own words ("Back Gas", "Stage", "Oxygen", …) translated. */
 export function tankName(name: string, t: TFunction): string {
-  return NAME_PARTS.reduce((text, [pattern, key]) => text.replace(pattern, () => t(key as never)), name);
+  return gasWords(
+    NAME_PARTS.reduce((text, [pattern, key]) => text.replace(pattern, () => t(key as never)), name),
+    t,
+  );
 }
 
 /** The language `t` writes in. */
@@ -32,15 +36,7 @@ export function languageOf(t: TFunction): string {
   return (t as unknown as { lng?: string | null }).lng || i18n.language || 'en';
 }
 
-// Names the engine gives gases that are words ("Air", "Oxygen"); mixes such as
-// "EAN 32" or "Tx 18/45" read the same in every language.
-const GAS_WORDS: Record<string, string> = { Air: 'gases.air', Oxygen: 'gases.oxygen' };
-
-/** A gas name in the diver's language. */
-export function gasName(name: string, t: TFunction): string {
-  const key = GAS_WORDS[name];
-  return key ? (t(key as never) as unknown as string) : name;
-}
+export { gasName };
 
 function valueText(value: MessageValue, t: TFunction, units: Units): string {
   const language = languageOf(t);

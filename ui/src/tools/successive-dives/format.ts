@@ -1,5 +1,6 @@
 import type { TFunction } from 'i18next';
 import { metersToFeet, type MessageFill, type MessageValue, type SuccessiveDivesResult } from '../../engine';
+import { gasName } from '../../i18n/gas-name';
 import { formatNumber } from '../../lib/numbers';
 
 /** "1h 5min" from whole minutes; "∞" when unlimited. */
@@ -41,8 +42,6 @@ const LINE_FORMS: Record<string, { key: string; depths?: readonly string[]; gase
 /** Every form of the analysis's lines this view words. */
 export const SUCCESSIVE_LINE_FORMS = Object.keys(LINE_FORMS);
 
-const GAS_WORDS: Record<string, string> = { Air: 'gases.air', Oxygen: 'gases.oxygen' };
-
 const numberOf = (value: MessageValue | undefined) =>
   typeof value === 'number' ? value : value === 'Infinity' ? Infinity : value === '-Infinity' ? -Infinity : NaN;
 
@@ -56,8 +55,7 @@ export function analysisLine(fill: MessageFill | undefined, english: string, t: 
   const values: Record<string, string> = {};
   for (const [name, value] of Object.entries(fill.values)) {
     if (form.gases?.includes(name)) {
-      const key = GAS_WORDS[String(value)];
-      values[name] = key ? (t(key as never) as unknown as string) : String(value);
+      values[name] = gasName(String(value), t);
     } else if (form.depths?.includes(name)) {
       const metres = numberOf(value);
       values[name] =

@@ -6,13 +6,35 @@ import type { DiveSuggestion, SuccessiveDive } from '../../engine';
 import { CalcField } from '../../components/calc-field';
 import { EnvironmentSettings } from '../../components/environment-settings';
 import { ToolCard } from '../../components/tool-card';
+import { gasName } from '../../i18n/gas-name';
+import { formatNumber } from '../../lib/numbers';
 import { analysisLine, formatHoursMinutes, formatMinutes, formatMinutesWithUnit, MODE_LABEL } from './format';
-import { useSuccessiveDives, type DiveDraft, type IntervalDraft } from './use-successive-dives';
+import { useSuccessiveDives, type DiveDraft, type IntervalDraft, type SettleNote } from './use-successive-dives';
 
 type Calc = ReturnType<typeof useSuccessiveDives>;
 
+/** What leaving a field changed, in the diver's words. */
+function useSettleText() {
+  const { t, i18n } = useTranslation();
+  return (note: SettleNote | undefined, unit?: string) => {
+    if (!note) return undefined;
+    const value = `${formatNumber(note.value, i18n.language)}${unit ? ` ${unit}` : ''}`;
+    if (note.to === 'rounded') return t('fields.roundedTo', { value });
+    return note.to === 'max' ? t('fields.setToMax', { value }) : t('fields.setToMin', { value });
+  };
+}
+
+/** The range a required field names while it is empty. */
+function useRequiredText() {
+  const { t, i18n } = useTranslation();
+  return (range: { min: number; max: number; unit?: string }) => {
+    const named = (v: number) => `${formatNumber(v, i18n.language)}${range.unit ? ` ${range.unit}` : ''}`;
+    return t('fields.range', { min: named(range.min), max: named(range.max) });
+  };
+}
+
 export default function SuccessiveDivesView() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const calc = useSuccessiveDives();
   const { result, profile } = calc;
   const suggestion = (type: DiveSuggestion['type'], index: number) =>
@@ -25,8 +47,8 @@ export default function SuccessiveDivesView() {
           {([
             ['successiveDives.gfLow', `${profile.gfLow}%`],
             ['successiveDives.gfHigh', `${profile.gfHigh}%`],
-            ['successiveDives.activePpo2', `${profile.activePpo2} bar`],
-            ['successiveDives.decoPpo2', `${profile.decoPpo2} bar`],
+            ['successiveDives.activePpo2', `${formatNumber(profile.activePpo2, i18n.language)} bar`],
+            ['successiveDives.decoPpo2', `${formatNumber(profile.decoPpo2, i18n.language)} bar`],
           ] as const).map(([label, value]) => (
             <div key={label} className="rounded-xl bg-slate-100 px-3 py-2 dark:bg-slate-800/60">
               <dt className="text-xs text-slate-600 dark:text-slate-400">{t(label)}</dt>
@@ -98,11 +120,14 @@ function DiveCard({
   depthSuggestion?: DiveSuggestion;
   timeSuggestion?: DiveSuggestion;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const settleText = useSettleText();
+  const requiredText = useRequiredText();
+  const { ranges } = calc;
   const number = index + 1;
   const depthUnit = calc.depthUnit === 'feet' ? 'ft' : 'm';
   const optional = index > 0 ? t('successiveDives.optional') : undefined;
-  const depthText = (metres: number) => `${calc.showDepth(metres)} ${depthUnit}`;
+  const depthText = (metres: number) => `${formatNumber(calc.showDepth(metres), i18n.language)} ${depthUnit}`;
   const minutesText = (minutes: number) => formatMinutesWithUnit(minutes, t('sac.minutes'));
   return (
     <ToolCard title={`${t('successiveDives.dive')} ${number}`} icon={Activity} accent="cyan" className="relative">
@@ -124,9 +149,10 @@ function DiveCard({
             value={dive.depth}
             onChange={(depth) => calc.updateDive(dive.id, { depth })}
             placeholder={depthSuggestion ? String(calc.showDepth(depthSuggestion.suggestedValue)) : optional}
-            min={0}
             step={calc.depthUnit === 'feet' ? 1 : 0.1}
             suffix={depthUnit}
+            range={ranges.depth}
+            warning={index === 0 && calc.firstNeeds(dive.depth) ? requiredText(ranges.depth) : undefined}
           />
           {depthSuggestion && <SuggestionNote suggestion={depthSuggestion} show={depthText} />}
         </div>
@@ -136,9 +162,10 @@ function DiveCard({
             value={dive.duration}
             onChange={(duration) => calc.updateDive(dive.id, { duration })}
             placeholder={timeSuggestion ? formatMinutes(timeSuggestion.suggestedValue) : optional}
-            min={1}
             step={1}
             suffix={t('sac.minutes')}
+            range={ranges.duration}
+            warning={index === 0 && calc.firstNeeds(dive.duration) ? requiredText(ranges.duration) : undefined}
           />
           {timeSuggestion && <SuggestionNote suggestion={timeSuggestion} show={minutesText} />}
         </div>
@@ -147,15 +174,15 @@ function DiveCard({
             label={t('successiveDives.o2')}
             value={dive.o2}
             onChange={(o2) => calc.updateDive(dive.id, { o2 })}
-            min={21}
-            max={100}
             step={1}
             suffix="%"
+            range={ranges.o2}
+            status={settleText(calc.notes[`${dive.id}:o2`], '%')}
           />
-          <p className="text-xs text-slate-500 dark:text-slate-400">{dive.gas.name}</p>
+          <p className="text-xs text-slate-500 dark:text-slate-400">{gasName(dive.gas.name, t)}</p>
         </div>
       </div>
-      {analysed && <DiveOutcome dive={analysed} />}
+      {analysed && !calc.stale && <DiveOutcome dive={analysed} />}
     </ToolCard>
   );
 }
@@ -201,7 +228,7 @@ function DiveOutcome({ dive }: { dive: SuccessiveDive }) {
         }`}
       >
         {covers ? <CheckCircle2 className="size-3.5" aria-hidden /> : <XCircle className="size-3.5" aria-hidden />}
-        {covers ? 'No-Deco' : t('successiveDives.requiresDeco')}
+        {covers ? t('successiveDives.noDeco') : t('successiveDives.requiresDeco')}
       </span>
     </div>
   );
@@ -219,6 +246,7 @@ function IntervalCard({
   suggestion?: DiveSuggestion;
 }) {
   const { t } = useTranslation();
+  const settleText = useSettleText();
   const titleId = useId();
   const routeId = useId();
   const field = (name: 'hours' | 'minutes', label: string, max: number, placeholder?: string) => (
@@ -228,9 +256,9 @@ function IntervalCard({
         value={interval[name]}
         onChange={(text) => calc.updateInterval(interval.id, { [name]: text })}
         placeholder={placeholder ?? '0'}
-        min={0}
-        max={max}
         step={1}
+        range={{ min: 0, max }}
+        status={settleText(calc.notes[`${interval.id}:${name}`])}
       />
     </div>
   );
@@ -279,7 +307,8 @@ function ResultSummary({ calc }: { calc: Calc }) {
         'successiveDives.result.theoreticalValue',
       )}: ${formatHoursMinutes(s.rawValue)}, ${t('successiveDives.result.safetyMarginApplied')})`;
     }
-    const show = (v: number) => (s.type === 'depth' ? `${calc.showDepth(v)} ${depthUnit}` : formatMinutesWithUnit(v, min));
+    const show = (v: number) =>
+      s.type === 'depth' ? `${formatNumber(calc.showDepth(v), i18n.language)} ${depthUnit}` : formatMinutesWithUnit(v, min);
     const label = s.type === 'depth' ? 'successiveDives.result.maxDepth' : 'successiveDives.result.maxTime';
     return `${t(label)} ${s.index + 1}: ${show(s.suggestedValue)} (${t('successiveDives.result.theoreticalValue')}: ${show(
       s.rawValue,
@@ -287,6 +316,7 @@ function ResultSummary({ calc }: { calc: Calc }) {
   };
   return (
     <ToolCard
+      stale={calc.stale}
       title={t('successiveDives.result.title')}
       icon={result.isFeasible ? CheckCircle2 : XCircle}
       accent={result.isFeasible ? 'emerald' : 'rose'}
@@ -302,10 +332,10 @@ function ResultSummary({ calc }: { calc: Calc }) {
       <SummaryList>
         {result.dives.map((dive, i) => (
           <li key={dive.diveNumber}>
-            {`${t('successiveDives.dive')} ${dive.diveNumber}: ${calc.showDepth(dive.depth)} ${depthUnit}, ${formatMinutesWithUnit(
+            {`${t('successiveDives.dive')} ${dive.diveNumber}: ${formatNumber(calc.showDepth(dive.depth), i18n.language)} ${depthUnit}, ${formatMinutesWithUnit(
               dive.duration,
               min,
-            )}, ${dive.gasName} — NDL ${formatMinutesWithUnit(dive.ndlAvailable, min)}`}
+            )}, ${gasName(dive.gasName, t)} — ${t('successiveDives.result.ndl')} ${formatMinutesWithUnit(dive.ndlAvailable, min)}`}
             {!dive.isNoDeco && Number.isFinite(dive.ndlAvailable) && (
               <span className="text-red-600 dark:text-red-400">{` — ${t('successiveDives.result.exceedsNdl')} ${formatMinutes(
                 dive.duration - dive.ndlAvailable,

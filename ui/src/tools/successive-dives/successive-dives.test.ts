@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { formatHoursMinutes, formatMinutesWithUnit } from './format';
-import { intervalMinutes, settleO2 } from './use-successive-dives';
+import { intervalMinutes, settleNote, settleO2 } from './use-successive-dives';
 
 describe('successive dives: fields and figures', () => {
   it.each([
@@ -24,6 +24,18 @@ describe('successive dives: fields and figures', () => {
     { typed: '120', o2: 100 },
   ])('O2 "$typed" settles to $o2', ({ typed, o2 }) => {
     expect(settleO2(typed)).toBe(o2);
+  });
+
+  it.each([
+    { typed: '32', settled: 32, note: null },
+    { typed: '15', settled: 21, note: { to: 'min', value: 21 } },
+    { typed: '', settled: 21, note: { to: 'min', value: 21 } },
+    { typed: 'abc', settled: 21, note: { to: 'min', value: 21 } },
+    { typed: '120', settled: 100, note: { to: 'max', value: 100 } },
+    { typed: '32,5', settled: 32.5, note: null },
+    { typed: '32.7', settled: 32, note: { to: 'rounded', value: 32 } },
+  ])('leaving "$typed" settled to $settled says $note', ({ typed, settled, note }) => {
+    expect(settleNote(typed, settled, 21, 100)).toEqual(note);
   });
 
   it.each([

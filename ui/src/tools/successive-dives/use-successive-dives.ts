@@ -13,6 +13,9 @@ import {
   type SuccessiveDivesResult,
 } from '../../engine';
 import { parseDecimal } from '../../lib/decimal';
+import { CALCULATOR_FACTS, rangeIn } from '../../lib/facts';
+import { outsideRange, type FieldRange } from '../../lib/field-range';
+import { useLastGood } from '../../lib/use-last-good';
 import { useDiverProfileOnce } from '../../state/use-diver-profile';
 import { useMeasurement, type MeasurementSystem } from '../../state/measurement-context';
 import { useSettingChange } from '../../state/use-setting-change';
@@ -37,6 +40,19 @@ export interface IntervalDraft {
 
 /** Ranges of the interval fields. */
 export const INTERVAL_RANGE = { hours: { min: 0, max: 24 }, minutes: { min: 0, max: 59 } } as const;
+
+/** What a dive card's fields take: depth in the display unit, time in minutes, O2 in percent. */
+export function diveRanges(unit: DepthUnit): { depth: FieldRange; duration: FieldRange; o2: FieldRange } {
+  const feet = unit === 'feet';
+  return {
+    depth: { ...rangeIn(CALCULATOR_FACTS.maxDepth, feet), unit: feet ? 'ft' : 'm' },
+    duration: { ...CALCULATOR_FACTS.diveTime, unit: 'min' },
+    o2: { ...CALCULATOR_FACTS.nitroxOxygen, unit: '%' },
+  };
+}
+
+/** What leaving a field changed: held to an end of its range, or rounded to whole minutes or hours. */
+export type SettleNote = { to: 'min' | 'max' | 'rounded'; value: number };
 
 const unitFor = (system: MeasurementSystem): DepthUnit => (system === 'imperial' ? 'feet' : 'meters');
 const newId = () => crypto.randomUUID();
@@ -64,6 +80,14 @@ export function settleO2(text: string): number {
   return Math.min(100, value);
 }
 
+/** What settling `text` to `settled` within [min, max] tells the diver, or null when the text stood for it. */
+export function settleNote(text: string, settled: number, min: number, max: number): SettleNote | null {
+  const value = parseDecimal(text);
+  if (value !== null && value === settled) return null;
+  if (value !== null && value >= min && value <= max) return { to: 'rounded', value: settled };
+  return { to: value !== null && value > max ? 'max' : 'min', value: settled };
+}
+
 /** A day of no-decompression dives and its analysis, recomputed from what the cards show. */
 export function useSuccessiveDives() {
   const { measurementSystem, isLoading } = useMeasurement();
@@ -76,6 +100,16 @@ export function useSuccessiveDives() {
     return [newDive(air), newDive(air)];
   });
   const [intervals, setIntervals] = useState<IntervalDraft[]>(() => [newInterval()]);
+  // What leaving a field changed, by "<id>:<field>", until the field is typed in again.
+  const [notes, setNotes] = useState<Record<string, SettleNote>>({});
+  const note = (key: string, value: SettleNote | null) =>
+    setNotes((all) => {
+      if (!value && !(key in all)) return all;
+      const next = { ...all };
+      if (value) next[key] = value;
+      else delete next[key];
+      return next;
+    });
 
   useDiverProfileOnce((wire) => setProfile(profileFromWire(wire, defaults)), 'Failed to load diver profile:');
 
@@ -91,10 +125,19 @@ export function useSuccessiveDives() {
     setDepthUnit(to);
   });
 
-  const updateDive = (id: string, patch: Partial<DiveDraft>) =>
+  const patchDive = (id: string, patch: Partial<DiveDraft>) =>
     setDives((list) => list.map((dive) => (dive.id === id ? { ...dive, ...patch } : dive)));
-  const updateInterval = (id: string, patch: Partial<IntervalDraft>) =>
+  const patchInterval = (id: string, patch: Partial<IntervalDraft>) =>
     setIntervals((list) => list.map((interval) => (interval.id === id ? { ...interval, ...patch } : interval)));
+  /** Typing in a field: its text as typed, and whatever leaving it said before is gone. */
+  const updateDive = (id: string, patch: Partial<DiveDraft>) => {
+    for (const field of Object.keys(patch)) note(`${id}:${field}`, null);
+    patchDive(id, patch);
+  };
+  const updateInterval = (id: string, patch: Partial<IntervalDraft>) => {
+    for (const field of Object.keys(patch)) note(`${id}:${field}`, null);
+    patchInterval(id, patch);
+  };
 
   /** Leaving the O2 field settles its text and makes the dive's gas at the diver's ppO2 limit. */
   const settleDiveO2 = (id: string) => {
@@ -102,14 +145,17 @@ export function useSuccessiveDives() {
     if (!dive) return;
     const o2 = settleO2(dive.o2);
     const gas = o2 === dive.gas.o2 ? dive.gas : createGas(o2, 0, true, false, profile.activePpo2);
-    updateDive(id, { o2: String(o2), gas });
+    note(`${id}:o2`, settleNote(dive.o2, o2, CALCULATOR_FACTS.nitroxOxygen.min, CALCULATOR_FACTS.nitroxOxygen.max));
+    patchDive(id, { o2: String(o2), gas });
   };
 
   /** Leaving an interval field holds it to its range (an empty field stays empty). */
   const settleInterval = (id: string, field: 'hours' | 'minutes') => {
     const interval = intervals.find((i) => i.id === id);
     if (!interval || interval[field].trim() === '') return;
-    updateInterval(id, { [field]: String(clampWhole(parseDecimal(interval[field]), INTERVAL_RANGE[field].max)) });
+    const settled = clampWhole(parseDecimal(interval[field]), INTERVAL_RANGE[field].max);
+    note(`${id}:${field}`, settleNote(interval[field], settled, INTERVAL_RANGE[field].min, INTERVAL_RANGE[field].max));
+    patchInterval(id, { [field]: String(settled) });
   };
 
   const addDive = () => {
@@ -129,9 +175,15 @@ export function useSuccessiveDives() {
     return depthUnit === 'feet' ? feetToMeters(value) : value;
   };
 
+  const ranges = diveRanges(depthUnit);
   const first = dives[0];
-  const ready = parseDecimal(first.depth) !== null && parseDecimal(first.duration) !== null;
-  const result: SuccessiveDivesResult | null = ready
+  // A text outside its range (an empty one is an open value, left to the
+  // analysis to suggest) keeps the last analysis on screen, marked out of date.
+  const outside =
+    dives.some((dive) => outsideRange(dive.depth, ranges.depth) || outsideRange(dive.duration, ranges.duration) || outsideRange(dive.o2, ranges.o2)) ||
+    intervals.some((interval) => outsideRange(interval.hours, INTERVAL_RANGE.hours) || outsideRange(interval.minutes, INTERVAL_RANGE.minutes));
+  const firstEmpty = first.depth.trim() === '' || first.duration.trim() === '';
+  const computed: SuccessiveDivesResult | null = !outside && !firstEmpty
     ? analyzeSuccessiveDives({
         dives: dives.map((dive) => ({
           id: dive.id,
@@ -144,6 +196,9 @@ export function useSuccessiveDives() {
         environment,
       })
     : null;
+  const shown = useLastGood(computed, outside || firstEmpty);
+  // The first dive's depth and time are needed: emptied after an analysis, they name their range.
+  const firstNeeds = (text: string) => shown.stale && text.trim() === '';
 
   /** A depth in metres in the display unit, whole feet when in feet. */
   const showDepth = (metres: number) => (depthUnit === 'feet' ? Math.round(metersToFeet(metres)) : metres);
@@ -162,7 +217,11 @@ export function useSuccessiveDives() {
     addDive,
     removeDive,
     canRemove: dives.length > 2,
-    result,
+    result: shown.value,
+    stale: shown.stale,
+    ranges,
+    notes,
+    firstNeeds,
     showDepth,
   };
 }
