@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { launchBrowser } from './browser';
 import { startService, type Service } from './service-harness';
 import { openAsDiver } from './tool-session';
+import { loadTestEngine, rebreather, savePlan } from './plans';
 
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
@@ -16,7 +17,7 @@ let browser: Browser;
 let service: Service;
 
 beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
+  [browser, service] = await Promise.all([launchBrowser(), startService(), loadTestEngine()]).then(([b, s]) => [b, s] as const);
 });
 afterAll(async () => {
   await browser?.close();
@@ -146,6 +147,26 @@ describe('compare two plans', () => {
     expect(await summaryRuntime(page)).toBe(runtimeB);
     await page.emulateMedia({ media: 'print' });
     expect(await page.locator('#dive-plan-print').getByRole('heading', { name: 'Comparison' }).count()).toBe(0);
+    await context.close();
+  });
+
+  it('a rebreather with bailout: the loop plans and their bailout run times compared', async () => {
+    const { context, page, token } = await openAsDiver(browser, service, { path: '/dashboard', profile: { measurement_system: 'metric' } });
+    const id = await savePlan(service, token, rebreather(), 'Loop 60');
+    await page.goto(`/dive-planner?loadPlan=${id}`);
+    await page.getByRole('region', { name: 'Bailout Analysis' }).waitFor();
+    await page.getByRole('button', { name: 'Compare', exact: true }).click();
+    await setGf(page, '50', '80');
+    await expect.poll(async () => (await cells(page, /^Decompression Model/))[1], { timeout: 20_000 }).toBe('Bühlmann ZH-L16C 50/80, CCR');
+    const minutes = (text: string) => Number(/^[+−]?(\d+) min$/.exec(text)?.[1]) * (text.startsWith('−') ? -1 : 1);
+    for (const row of [/^Total Runtime/, /^Bailout Runtime/]) {
+      const [a, b, difference] = (await cells(page, row)).map(minutes);
+      expect(difference).toBe(b - a);
+      expect(b).toBeLessThanOrEqual(a);
+    }
+    expect(await comparison(page).getByRole('region', { name: 'Differences' }).getByRole('row', { name: /^Gas used: / }).count()).toBeGreaterThanOrEqual(2);
+    expect(await comparison(page).getByRole('region', { name: 'Plan A', exact: true }).getByRole('columnheader', { name: 'Setpoint' }).count()).toBe(1);
+    await snapshot(page, 'compare-rebreather');
     await context.close();
   });
 
