@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { GitCompareArrows, Save, Share2, X } from 'lucide-react';
 import { useMeasurement } from '../state/measurement-context';
 import type { DivePlanner } from './use-dive-planner';
+import { useNeedsNetwork } from '../components/needs-network';
 import { LoadPlanMenu } from './load-plan-menu';
 import { canStore } from './stored-plan-form';
 import { SavePlanDialog } from './save-plan-dialog';
@@ -24,8 +25,10 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
   const shareExport = useShareExport({ doc, result, token });
   const valid = !!result && result.isValid && result.errors.length === 0;
   const savable = canStore(result, 'new');
+  const network = useNeedsNetwork('saving');
   const units = { depthUnit: doc.depthUnit, system: doc.diverProfile.useImperial ? ('imperial' as const) : measurementSystem };
   return (
+    <div className="flex flex-col items-end gap-2">
     <div className="flex flex-wrap items-center justify-end gap-3">
       <LoadPlanMenu token={token} onLoad={(id, folderId) => void planner.loadStoredPlan(id, folderId)} />
       {planner.planA ? (
@@ -50,7 +53,7 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
         {t('divePlanner.shareExport')}
       </button>
       {savable && (
-        <button type="button" className="btn-primary inline-flex items-center gap-2" onClick={() => setSaving(true)}>
+        <button type="button" className="btn-primary inline-flex items-center gap-2" onClick={() => setSaving(true)} {...network.control}>
           <Save className="size-4" aria-hidden />
           {t('divePlanner.savePlan')}
         </button>
@@ -72,6 +75,11 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
           comparison={planner.planA}
         />
       )}
+    </div>
+    {network.offline && doc.loadedPlanId !== null && doc.loadedPlanId !== undefined && (
+      <p className="text-sm text-slate-600 dark:text-slate-300">{t('offline.lastSeen')}</p>
+    )}
+    {savable && network.reason}
     </div>
   );
 }

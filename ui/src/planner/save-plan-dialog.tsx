@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { Check, ChevronDown, Folder, Plus, X } from 'lucide-react';
 import type { DivePlanResult } from '../engine';
 import { Dialog } from '../components/dialog';
+import { useNeedsNetwork } from '../components/needs-network';
 import { Spinner } from '../components/spinner';
 import { useDismiss } from '../lib/use-dismiss';
 import type { PlanDocument } from './plan-document';
@@ -24,13 +25,14 @@ export function SavePlanDialog(props: {
   const { t } = useTranslation();
   const s = useSavePlan(props);
   const nameId = useId();
+  const network = useNeedsNetwork('saving');
   return (
     <Dialog open={props.open} onClose={() => !s.saving && props.onClose()} title={t('divePlanner.savePlanModal.title')} dismissible={!s.saving}>
       <form
         className="space-y-5"
         onSubmit={(event) => {
           event.preventDefault();
-          void s.submit();
+          if (!network.offline) void s.submit();
         }}
       >
         <fieldset disabled={s.saving} className="space-y-5">
@@ -86,11 +88,12 @@ export function SavePlanDialog(props: {
           <FolderField s={s} />
           <p className="text-sm text-slate-500 dark:text-slate-400">{t('divePlanner.savePlanModal.description')}</p>
         </fieldset>
+        {network.reason}
         <div className="flex justify-end gap-3">
           <button type="button" className="btn-outline" onClick={props.onClose} disabled={s.saving}>
             {t('common.cancel')}
           </button>
-          <button type="submit" className="btn-primary inline-flex items-center gap-2" disabled={!s.canSubmit}>
+          <button type="submit" className="btn-primary inline-flex items-center gap-2" disabled={!s.canSubmit} {...network.control}>
             {s.saving ? (
               <>
                 <Spinner className="size-4" />

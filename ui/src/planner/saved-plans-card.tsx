@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { ChevronRight, FileText, Folder, FolderOpen, FolderPlus, GripVertical, MoreVertical } from 'lucide-react';
 import { Dialog } from '../components/dialog';
+import { useNeedsNetwork } from '../components/needs-network';
 import { Spinner } from '../components/spinner';
 import { groupPlans, sameId, summaryNumbers, type PlanFolder, type PlanSummary } from './saved-plans';
 import { dropMoves, useSavedPlansCard, type DropTarget, type PendingDelete } from './use-saved-plans-card';
@@ -20,6 +21,7 @@ export function SavedPlansCard() {
   const navigate = useNavigate();
   const card = useSavedPlansCard();
   const titleId = useId();
+  const network = useNeedsNetwork('saving');
   const [creating, setCreating] = useState(false);
   const [expanded, setExpanded] = useState<Set<string>>(new Set());
   const [renaming, setRenaming] = useState<PlanId | null>(null);
@@ -36,10 +38,10 @@ export function SavedPlansCard() {
       return next;
     });
   const drop = (target: DropTarget) => {
-    if (dragged) void card.move(dragged, target);
+    if (dragged && !network.offline) void card.move(dragged, target);
     setDragged(null);
   };
-  const dragProps = { dragged, setDragged, drop };
+  const dragProps = { dragged, setDragged, drop, offline: network.offline };
   const empty = card.plans.length === 0 && card.folders.length === 0;
 
   return (
@@ -51,11 +53,12 @@ export function SavedPlansCard() {
           </h2>
           <p className="text-sm text-slate-500 dark:text-slate-400">{t('dashboard.savedPlansSubtitle')}</p>
         </div>
-        <button type="button" className="icon-button" title={t('dashboard.createFolder')} aria-label={t('dashboard.createFolder')} onClick={() => setCreating(true)}>
+        <button type="button" className="icon-button" title={t('dashboard.createFolder')} aria-label={t('dashboard.createFolder')} {...network.control} onClick={() => setCreating(true)}>
           <FolderPlus className="size-5" aria-hidden />
         </button>
       </div>
-      {creating && (
+      {network.reason && <div className="mb-3">{network.reason}</div>}
+      {creating && !network.offline && (
         <NameRow
           label={t('dashboard.folderName')}
           initial=""
@@ -145,12 +148,14 @@ interface DragProps {
   dragged: PlanSummary | null;
   setDragged: (plan: PlanSummary | null) => void;
   drop: (target: DropTarget) => void;
+  /** Without the network nothing moves, and the menus only open plans. */
+  offline: boolean;
 }
 
 /** Handlers that make an element a drop target while a plan that would move is over it. */
 function useDropTarget(drag: DragProps, target: DropTarget) {
   const [over, setOver] = useState(false);
-  const accepts = !!drag.dragged && dropMoves(drag.dragged, target);
+  const accepts = !drag.offline && !!drag.dragged && dropMoves(drag.dragged, target);
   const onDragOver = (event: DragEvent) => {
     if (!accepts) return;
     event.preventDefault();
@@ -204,9 +209,10 @@ function FolderRow(props: {
           height={88}
           menu={props.menu}
           setMenu={props.setMenu}
+          offline={props.drag.offline}
           items={[
-            { label: t('common.edit'), run: props.onRename },
-            { label: t('common.delete'), run: props.onDelete, danger: true },
+            { label: t('common.edit'), run: props.onRename, needsNetwork: true },
+            { label: t('common.delete'), run: props.onDelete, danger: true, needsNetwork: true },
           ]}
         />
       </div>
@@ -271,10 +277,11 @@ function PlanRow(props: {
         height={132}
         menu={props.menu}
         setMenu={props.setMenu}
+        offline={props.drag.offline}
         items={[
           { label: t('common.load'), run: () => props.onOpen(plan) },
           { label: t('common.edit'), run: () => props.onOpen(plan) },
-          { label: t('common.delete'), run: props.onDelete, danger: true },
+          { label: t('common.delete'), run: props.onDelete, danger: true, needsNetwork: true },
         ]}
       />
     </li>
@@ -304,7 +311,8 @@ function RowMenu(props: {
   height: number;
   menu: OpenMenu | null;
   setMenu: (menu: OpenMenu | null) => void;
-  items: { label: string; run: () => void; danger?: boolean }[];
+  items: { label: string; run: () => void; danger?: boolean; needsNetwork?: boolean }[];
+  offline: boolean;
 }) {
   const button = useRef<HTMLButtonElement>(null);
   const panel = useRef<HTMLDivElement>(null);
@@ -363,11 +371,12 @@ function RowMenu(props: {
               key={item.label}
               type="button"
               role="menuitem"
+              disabled={props.offline && item.needsNetwork}
               onClick={() => {
                 close();
                 item.run();
               }}
-              className={`block w-full px-4 py-2 text-left text-sm hover:bg-slate-50 dark:hover:bg-slate-700 ${item.danger ? 'text-red-600 dark:text-red-400' : ''}`}
+              className={`block w-full px-4 py-2 text-left text-sm hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-50 dark:hover:bg-slate-700 ${item.danger ? 'text-red-600 dark:text-red-400' : ''}`}
             >
               {item.label}
             </button>

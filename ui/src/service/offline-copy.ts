@@ -23,6 +23,9 @@ export function setOfflineOwner(account: string | null) {
   owner = account;
 }
 
+/** The account whose answers are kept now (null while nobody is signed in). */
+export const offlineOwner = () => owner;
+
 /** Drops every kept answer (at sign-out and when a session ends). */
 export async function forgetOfflineCopies(): Promise<void> {
   try {
@@ -35,33 +38,60 @@ export async function forgetOfflineCopies(): Promise<void> {
 /**
  * The service's answer for `path`, kept for later; when the network is gone,
  * the answer kept last time. Any other failure is passed on as it came.
+ * `then` runs on a fresh answer once it is kept (not on a kept copy).
  */
-export async function readThrough<T>(path: string, fetch: () => Promise<T>): Promise<T> {
-  const key = owner === null ? null : `${owner}:${path}`;
+export async function readThrough<T>(path: string, fetch: () => Promise<T>, then?: (answer: T) => void): Promise<T> {
+  const account = owner;
   try {
     const answer = await fetch();
-    if (key !== null) void keep(key, answer);
+    if (account !== null) void keep(account, path, answer).then(() => then?.(answer));
     return answer;
   } catch (failure) {
-    if (!(failure instanceof TransportError) || key === null) throw failure;
-    const copy = await kept(key);
+    if (!(failure instanceof TransportError) || account === null) throw failure;
+    const copy = await keptCopy(path, account);
     if (copy === undefined) throw failure;
     return copy as T;
   }
 }
 
-async function keep(key: string, answer: unknown) {
+/** The answer kept for `path` of the current account, if any. */
+export async function keptCopy(path: string, account = owner): Promise<unknown> {
+  if (account === null) return undefined;
   try {
-    await (await open())?.put(STORE, answer, key);
+    return await (await open())?.get(STORE, `${account}:${path}`);
   } catch {
-    // A browser without room or in a private mode keeps nothing.
+    return undefined;
   }
 }
 
-async function kept(key: string): Promise<unknown> {
+/** Drops the current account's copies under `prefix` whose path is not in `keepPaths`. */
+export async function dropCopiesExcept(prefix: string, keepPaths: ReadonlySet<string>): Promise<void> {
+  const account = owner;
+  if (account === null) return;
   try {
-    return await (await open())?.get(STORE, key);
+    const db = await open();
+    if (!db) return;
+    const start = `${account}:${prefix}`;
+    const keys = await db.getAllKeys(STORE, IDBKeyRange.bound(start, `${start}\uffff`));
+    await Promise.all(
+      keys.filter((key) => !keepPaths.has(String(key).slice(account.length + 1))).map((key) => db.delete(STORE, key)),
+    );
   } catch {
-    return undefined;
+    // Storage refused: nothing was kept to drop.
+  }
+}
+
+/** Keeps `answer` as the current account's copy for `path` (an item already read within a list). */
+export async function keepCopy(path: string, answer: unknown): Promise<void> {
+  if (owner !== null) await keep(owner, path, answer);
+}
+
+async function keep(account: string, path: string, answer: unknown) {
+  // A session that ended while the answer was on its way keeps nothing.
+  if (owner !== account) return;
+  try {
+    await (await open())?.put(STORE, answer, `${account}:${path}`);
+  } catch {
+    // A browser without room or in a private mode keeps nothing.
   }
 }

@@ -2,6 +2,7 @@ import { useId, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check } from 'lucide-react';
 import { Dialog } from '../../components/dialog';
+import { useNeedsNetwork } from '../../components/needs-network';
 import { NumberInput } from '../../components/number-input';
 import { Switch } from '../../components/switch';
 import { feetToMeters, metersToFeet } from '../../engine';
@@ -82,6 +83,7 @@ export default function DiverProfileView() {
   const { t } = useTranslation();
   const state = useDiverProfile();
   const guard = useUnsavedGuard(state.unsaved);
+  const network = useNeedsNetwork('account');
   const { profile } = state;
 
   if (state.loading) return <p className="py-10 text-center text-slate-500 dark:text-slate-400">{t('common.loading')}</p>;
@@ -126,8 +128,9 @@ export default function DiverProfileView() {
       ))}
 
       <ErrorBox text={state.error} />
-      <div className="flex justify-end">
-        <button type="button" className="btn-primary min-w-40" disabled={state.saving} onClick={() => void state.save()}>
+      <div className="flex flex-col items-end gap-2">
+        {network.reason}
+        <button type="button" className="btn-primary min-w-40" disabled={state.saving} {...network.control} onClick={() => void state.save()}>
           {state.saving ? t('common.saving') : t('common.save')}
         </button>
       </div>

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { ChevronRight, Cylinder, Folder, FolderOpen, FolderPlus, GripVertical, MoreVertical, PackageOpen, Plus } from 'lucide-react';
 import { Dialog } from '../../components/dialog';
 import { Spinner } from '../../components/spinner';
+import { useNeedsNetwork, type NetworkControl } from '../../components/needs-network';
 import type { SavedTank, TankFolder } from '../../service/types';
 import { tankDetail } from './format';
 import { TankForm } from './tank-form';
@@ -16,6 +17,7 @@ export function SavedTanksCard() {
   const { t } = useTranslation();
   const library = useSavedTanks();
   const titleId = useId();
+  const network = useNeedsNetwork('saving');
   const [expanded, setExpanded] = useState<ReadonlySet<number>>(new Set());
   const [form, setForm] = useState<{ tank: SavedTank | null } | null>(null);
   const [newFolder, setNewFolder] = useState<string | null>(null);
@@ -45,7 +47,7 @@ export function SavedTanksCard() {
     if (tank && tank.folder_id !== target) void library.moveTank(tank, target);
   };
   const dropZone = (target: number | null, accepts: boolean) =>
-    accepts
+    accepts && !network.offline
       ? {
           onDragOver: (event: DragEvent) => {
             event.preventDefault();
@@ -60,6 +62,7 @@ export function SavedTanksCard() {
   const menuFor = (key: string) => ({
     open: menu?.key === key,
     onToggle: (anchor: DOMRect) => setMenu((m) => (m?.key === key ? null : { key, anchor })),
+    control: network.control,
   });
 
   const tankRow = (tank: SavedTank, indented: boolean) => (
@@ -87,14 +90,15 @@ export function SavedTanksCard() {
           <p className="text-sm text-slate-500 dark:text-slate-400">{t('dashboard.savedTanksSubtitle')}</p>
         </div>
         <div className="flex gap-1">
-          <button type="button" className="icon-button" aria-label={t('dashboard.createFolder')} title={t('dashboard.createFolder')} onClick={() => setNewFolder('')}>
+          <button type="button" className="icon-button" aria-label={t('dashboard.createFolder')} title={t('dashboard.createFolder')} {...network.control} onClick={() => setNewFolder('')}>
             <FolderPlus className="size-5" aria-hidden />
           </button>
-          <button type="button" className="icon-button" aria-label={t('dashboard.addTank')} title={t('dashboard.addTank')} onClick={() => setForm({ tank: null })}>
+          <button type="button" className="icon-button" aria-label={t('dashboard.addTank')} title={t('dashboard.addTank')} {...network.control} onClick={() => setForm({ tank: null })}>
             <Plus className="size-5" aria-hidden />
           </button>
         </div>
       </header>
+      {network.reason && <div className="mt-3">{network.reason}</div>}
 
       {newFolder !== null && (
         <NameRow
@@ -119,7 +123,7 @@ export function SavedTanksCard() {
           <div className="flex flex-col items-center gap-2 py-8 text-center text-slate-500 dark:text-slate-400">
             <PackageOpen className="size-10" aria-hidden />
             <p>{t('dashboard.noSavedTanks')}</p>
-            <button type="button" className="text-sm font-medium text-cyan-700 hover:underline dark:text-cyan-300" onClick={() => setForm({ tank: null })}>
+            <button type="button" className="text-sm font-medium text-cyan-700 hover:underline disabled:opacity-50 disabled:no-underline dark:text-cyan-300" {...network.control} onClick={() => setForm({ tank: null })}>
               {t('dashboard.createFirstTank')}
             </button>
           </div>
@@ -199,7 +203,7 @@ const splitKey = (key: string): ['tank' | 'folder', number] => {
   return [kind as 'tank' | 'folder', Number(id)];
 };
 
-type MenuHandle = { open: boolean; onToggle: (anchor: DOMRect) => void };
+type MenuHandle = { open: boolean; onToggle: (anchor: DOMRect) => void; control: NetworkControl };
 
 function MenuButton({ name, menu }: { name: string; menu: MenuHandle }) {
   const { t } = useTranslation();
@@ -210,7 +214,8 @@ function MenuButton({ name, menu }: { name: string; menu: MenuHandle }) {
       aria-label={t('dashboard.actionsFor', { name })}
       aria-haspopup="menu"
       aria-expanded={menu.open}
-      className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-200/70 hover:text-slate-700 dark:hover:bg-slate-800 dark:hover:text-slate-200"
+      {...menu.control}
+      className="rounded-lg p-1.5 text-slate-400 hover:bg-slate-200/70 hover:text-slate-700 disabled:opacity-50 dark:hover:bg-slate-800 dark:hover:text-slate-200"
       onClick={(event) => {
         event.stopPropagation();
         menu.onToggle(event.currentTarget.getBoundingClientRect());

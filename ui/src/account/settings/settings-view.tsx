@@ -4,6 +4,7 @@ import { AlertTriangle, Camera, Info, UserRound } from 'lucide-react';
 import { CardSection } from '../../components/card-section';
 import { Dialog } from '../../components/dialog';
 import { Spinner } from '../../components/spinner';
+import { useNeedsNetwork, type NetworkControl } from '../../components/needs-network';
 import { SixDigitCodeInput, codeText } from '../code-input';
 import { CropDialog } from '../crop-dialog';
 import { PasswordField, TextField, inputClass } from '../../components/form-parts';
@@ -23,13 +24,15 @@ import {
 export default function SettingsView() {
   const { user } = useSession();
   const shared = useWorking();
+  const network = useNeedsNetwork('account');
   if (!user) return null;
   return (
     <div className="mx-auto max-w-3xl space-y-6 pt-2">
-      <ProfileCard shared={shared} />
-      <EmailCard shared={shared} />
-      <PasswordCard shared={shared} />
-      <DeleteAccountCard />
+      {network.reason}
+      <ProfileCard shared={shared} net={network.control} />
+      <EmailCard shared={shared} net={network.control} />
+      <PasswordCard shared={shared} net={network.control} />
+      <DeleteAccountCard net={network.control} />
     </div>
   );
 }
@@ -43,7 +46,7 @@ function FieldError({ text }: { text: string | null }) {
   );
 }
 
-function ProfileCard({ shared }: { shared: Working }) {
+function ProfileCard({ shared, net }: { shared: Working; net: NetworkControl }) {
   const { t } = useTranslation();
   const { user } = useSession();
   const avatar = useAvatarUpload();
@@ -68,6 +71,7 @@ function ProfileCard({ shared }: { shared: Working }) {
             type="button"
             className="btn-secondary"
             disabled={avatar.uploading || shared.working}
+            {...net}
             onClick={() => chooser.current?.click()}
           >
             {avatar.uploading ? <Spinner className="size-4" /> : <Camera className="size-4" aria-hidden />}
@@ -106,7 +110,7 @@ function ProfileCard({ shared }: { shared: Working }) {
           autoComplete="name"
         />
         <div className="flex justify-end">
-          <button type="submit" className="btn-primary" disabled={shared.working || nameForm.unchanged}>
+          <button type="submit" className="btn-primary" disabled={shared.working || nameForm.unchanged} {...net}>
             {shared.busy === 'name' ? t('common.saving') : t('profile.update_name')}
           </button>
         </div>
@@ -115,7 +119,7 @@ function ProfileCard({ shared }: { shared: Working }) {
   );
 }
 
-function EmailCard({ shared }: { shared: Working }) {
+function EmailCard({ shared, net }: { shared: Working; net: NetworkControl }) {
   const { t } = useTranslation();
   const { user } = useSession();
   const email = useEmailChange(shared);
@@ -150,7 +154,7 @@ function EmailCard({ shared }: { shared: Working }) {
             autoComplete="current-password"
           />
           <div className="flex justify-end">
-            <button type="submit" className="btn-primary" disabled={shared.working || email.newEmail === '' || email.password === ''}>
+            <button type="submit" className="btn-primary" disabled={shared.working || email.newEmail === '' || email.password === ''} {...net}>
               {shared.busy === 'email' ? t('common.sending') : t('profile.request_email_change')}
             </button>
           </div>
@@ -176,7 +180,7 @@ function EmailCard({ shared }: { shared: Working }) {
             <button type="button" className="btn-secondary" disabled={shared.working} onClick={email.cancel}>
               {t('common.cancel')}
             </button>
-            <button type="submit" className="btn-primary" disabled={shared.working || codeText(email.code).length !== 6}>
+            <button type="submit" className="btn-primary" disabled={shared.working || codeText(email.code).length !== 6} {...net}>
               {shared.busy === 'email' ? t('verification.verifying') : t('profile.confirm_email_change')}
             </button>
           </div>
@@ -186,7 +190,7 @@ function EmailCard({ shared }: { shared: Working }) {
   );
 }
 
-function PasswordCard({ shared }: { shared: Working }) {
+function PasswordCard({ shared, net }: { shared: Working; net: NetworkControl }) {
   const { t } = useTranslation();
   const password = usePasswordChange(shared);
   const { fields } = password;
@@ -239,7 +243,7 @@ function PasswordCard({ shared }: { shared: Working }) {
           <p>{t('profile.password_change_warning')}</p>
         </div>
         <div className="flex justify-end">
-          <button type="submit" className="btn-primary" disabled={shared.working || password.incomplete}>
+          <button type="submit" className="btn-primary" disabled={shared.working || password.incomplete} {...net}>
             {shared.busy === 'password' ? t('common.updating') : t('profile.update_password')}
           </button>
         </div>
@@ -251,14 +255,14 @@ function PasswordCard({ shared }: { shared: Working }) {
 const dangerButton =
   'inline-flex items-center justify-center gap-2 rounded-xl bg-red-600 px-4 py-2.5 text-sm font-semibold text-white transition hover:bg-red-700 disabled:opacity-50';
 
-function DeleteAccountCard() {
+function DeleteAccountCard({ net }: { net: NetworkControl }) {
   const { t } = useTranslation();
   const deletion = useAccountDeletion();
 
   return (
     <CardSection title={t('profile.deleteAccount')} danger>
       <p className="text-sm text-slate-600 dark:text-slate-300">{t('profile.deleteAccountDesc')}</p>
-      <button type="button" className={dangerButton} onClick={deletion.start}>
+      <button type="button" className={dangerButton} {...net} onClick={deletion.start}>
         {t('profile.deleteAccountButton')}
       </button>
       <Dialog open={deletion.open} onClose={deletion.close} dismissible={!deletion.deleting} title={t('profile.deleteAccountConfirmTitle')}>

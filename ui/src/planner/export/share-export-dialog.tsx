@@ -4,6 +4,7 @@ import { useId, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check, Copy, FileDown, Unlink, Lock, Printer, QrCode as QrIcon, Share2 } from 'lucide-react';
 import { Dialog } from '../../components/dialog';
+import { useNeedsNetwork } from '../../components/needs-network';
 import { Spinner } from '../../components/spinner';
 import { Switch } from '../../components/switch';
 import { fieldClass } from '../fields';
@@ -99,9 +100,9 @@ function ExportProgress({ s }: { s: ShareExport }) {
   );
 }
 
-function GenerateButton({ s, label }: { s: ShareExport; label: string }) {
+function GenerateButton({ s, label, control }: { s: ShareExport; label: string; control?: { disabled?: boolean } }) {
   return (
-    <button type="button" className="btn-primary w-full" disabled={s.generating || !s.canGenerate} onClick={() => void s.generate()}>
+    <button type="button" className="btn-primary w-full" disabled={s.generating || !s.canGenerate} {...control} onClick={() => void s.generate()}>
       {s.generating ? <Busy /> : label}
     </button>
   );
@@ -110,7 +111,14 @@ function GenerateButton({ s, label }: { s: ShareExport; label: string }) {
 function ShareTabContent({ s }: { s: ShareExport }) {
   const { t } = useTranslation();
   const linkId = useId();
-  if (!s.link) return <GenerateButton s={s} label={t('divePlanner.generateLink')} />;
+  const network = useNeedsNetwork('sharing');
+  if (!s.link)
+    return (
+      <div className="space-y-2">
+        <GenerateButton s={s} label={t('divePlanner.generateLink')} control={network.control} />
+        {network.reason}
+      </div>
+    );
   return (
     <div className="space-y-4">
       <div>
@@ -136,18 +144,26 @@ function ShareTabContent({ s }: { s: ShareExport }) {
         {t('divePlanner.shareVia')}
       </button>
       {s.canStopSharing && (
-        <button type="button" className="btn-secondary w-full" disabled={s.stopping} onClick={() => void s.stopSharing()}>
+        <button type="button" className="btn-secondary w-full" disabled={s.stopping} {...network.control} onClick={() => void s.stopSharing()}>
           <Unlink className="size-4" aria-hidden />
           {s.stopping ? <Busy /> : t('divePlanner.stopSharing')}
         </button>
       )}
+      {s.canStopSharing && network.reason}
     </div>
   );
 }
 
 function QrTabContent({ s }: { s: ShareExport }) {
   const { t } = useTranslation();
-  if (!s.link) return <GenerateButton s={s} label={t('divePlanner.generateQrCode')} />;
+  const network = useNeedsNetwork('sharing');
+  if (!s.link)
+    return (
+      <div className="space-y-2">
+        <GenerateButton s={s} label={t('divePlanner.generateQrCode')} control={network.control} />
+        {network.reason}
+      </div>
+    );
   return (
     <div className="flex flex-col items-center gap-3">
       <QrCode text={s.link} label={t('divePlanner.qrCode')} />
