@@ -36,10 +36,13 @@ export interface Service {
   stop(): Promise<void>;
 }
 
-/** `extraArgs`: further service options, e.g. a wider sign-up limit for tests that make many accounts. */
-export async function startService(extraArgs: string[] = []): Promise<Service> {
+/**
+ * `extraArgs`: further service options, e.g. a wider sign-up limit for tests
+ * that make many accounts. `dist`: the built interface to serve.
+ */
+export async function startService(extraArgs: string[] = [], dist = uiDist()): Promise<Service> {
   const dataDir = mkdtempSync(join(tmpdir(), 'halvora-e2e-'));
-  const child = spawn(serverProgram(), ['--listen', '127.0.0.1:0', '--data', dataDir, '--ui', uiDist(), ...extraArgs], {
+  const child = spawn(serverProgram(), ['--listen', '127.0.0.1:0', '--data', dataDir, '--ui', dist, ...extraArgs], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   // Never outlive the test run, whatever way it ends.

@@ -110,7 +110,7 @@ export function SixDigitCodeInput({ value, onChange, autoFocus = false, disabled
           onPaste={onPaste}
           onFocus={(event) => event.target.select()}
           onClick={(event) => event.currentTarget.select()}
-          className="size-12 rounded-xl border border-slate-300 bg-white text-center text-xl font-semibold text-slate-900 transition focus:border-cyan-500 focus:outline-none focus:ring-2 focus:ring-cyan-500/30 disabled:opacity-60 dark:border-slate-700 dark:bg-slate-800/70 dark:text-white sm:size-14"
+          className="h-12 min-w-0 max-w-12 flex-1 basis-0 rounded-xl border border-slate-300 bg-white text-center text-xl font-semibold text-slate-900 transition focus:border-cyan-500 focus:outline-none focus:ring-2 focus:ring-cyan-500/30 disabled:opacity-60 dark:border-slate-700 dark:bg-slate-800/70 dark:text-white sm:h-14 sm:max-w-14"
         />
       ))}
     </div>

@@ -15,7 +15,16 @@ export function startOfflineApp() {
   if (!served || isDesktopHost() || !('serviceWorker' in navigator)) return;
   const update = registerSW({
     immediate: true,
-    onNeedRefresh: () => ask(i18n.t('offline.updateReady'), i18n.t('offline.reload'), () => void update(true)),
+    onNeedRefresh: () => ask(i18n.t('offline.updateReady'), i18n.t('offline.reload'), () => void reloadInto()),
+    // The page reloads once the new worker is active (below), also in a tab
+    // that the first worker never controlled.
+    onNeedReload: () => {},
     onRegisterError: (error: unknown) => console.error('The offline copy could not be set up:', error),
   });
+  async function reloadInto() {
+    const waiting = (await navigator.serviceWorker.getRegistration())?.waiting;
+    if (!waiting) return location.reload();
+    waiting.addEventListener('statechange', () => waiting.state === 'activated' && location.reload());
+    await update();
+  }
 }

@@ -138,9 +138,9 @@ function EmailRows({ entry }: { entry: EmailLogEntry }) {
           </button>
         </td>
         <td className="py-2.5 pr-3 whitespace-nowrap text-slate-600 dark:text-slate-300">{formatDateTime(entry.created_at, i18n.language)}</td>
-        <td className="py-2.5 pr-3 break-all text-slate-900 dark:text-white">{entry.recipient}</td>
+        <td className="py-2.5 pr-3 whitespace-nowrap text-slate-900 dark:text-white">{entry.recipient}</td>
         <td className="py-2.5 pr-3 text-slate-600 dark:text-slate-300">{type}</td>
-        <td className="py-2.5 pr-3 text-slate-600 dark:text-slate-300">{entry.subject}</td>
+        <td className="min-w-48 py-2.5 pr-3 text-slate-600 dark:text-slate-300">{entry.subject}</td>
         <td className="py-2.5">
           <StatusBadge status={entry.status} />
         </td>

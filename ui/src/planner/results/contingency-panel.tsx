@@ -151,7 +151,7 @@ function VariantRow({ variant, closed, units }: { variant: ContingencyVariant; c
   return (
     <Fragment>
       <tr className="border-t border-slate-100 align-top dark:border-slate-800" data-kind={variant.kind}>
-        <th scope="row" className="px-3 py-2 text-left font-medium">
+        <th scope="row" className="min-w-36 px-3 py-2 text-left font-medium">
           {title}
         </th>
         <td className="px-3 py-2 whitespace-nowrap">
@@ -167,7 +167,7 @@ function VariantRow({ variant, closed, units }: { variant: ContingencyVariant; c
         <td className="px-3 py-2 whitespace-nowrap">
           {variant.cnsOxygenPercent} %{changeText(d.cnsOxygenPercent, language)}
         </td>
-        <td className="px-3 py-2">
+        <td className="min-w-64 px-3 py-2">
           {variant.isDiveable ? (
             <span className="font-semibold text-emerald-700 dark:text-emerald-400">{t('divePlanner.contingency.diveable')}</span>
           ) : (
@@ -262,7 +262,7 @@ export function ContingencyPanel({
           </thead>
           <tbody>
             <tr className="bg-slate-50/70 dark:bg-slate-800/40" data-kind="plan">
-              <th scope="row" className="px-3 py-2 text-left font-medium">{t('divePlanner.contingency.plan')}</th>
+              <th scope="row" className="min-w-36 px-3 py-2 text-left font-medium">{t('divePlanner.contingency.plan')}</th>
               <td className="px-3 py-2 whitespace-nowrap">{base.totalRuntime} min</td>
               <td className="px-3 py-2 whitespace-nowrap">{roundHalfUp(base.totalDecoTime)} min</td>
               <td className="px-3 py-2">

@@ -10,7 +10,7 @@ export function TrimixCard() {
   const { t } = useTranslation();
   const { mixes, setField, nitrogen, pressureUnit, flipPressureUnit, ranges, blend } = useTrimixBlend();
   const group = (side: TrimixSide, legend: string) => (
-    <FieldGroup legend={legend} className="grid grid-cols-2 gap-3 @lg:grid-cols-[1.5fr_1fr_1fr_1fr]">
+    <FieldGroup legend={legend} className="grid grid-cols-1 gap-3 @sm:grid-cols-2 @lg:grid-cols-[1.5fr_1fr_1fr_1fr]">
       <CalcField
         label={t('trimixBlending.pressure')}
         value={mixes[side].pressure}
