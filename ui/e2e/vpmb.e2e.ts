@@ -1,0 +1,120 @@
+// VPM-B end to end: the built interface served by the real account service,
+// a signed-in diver, headless Chromium. The diver chooses VPM-B +2 in Plan
+// Settings for a 60 m trimix dive with EAN 50 and oxygen, saves the plan,
+// opens it again and sees the same schedule the engine plans.
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser } from './browser';
+import { api, createAccount, startService, type Service } from './service-harness';
+import { seedSession, sessionOf, type StoredSession } from './signed-in';
+import { addBottomGas, addDecoGas, buildEngineInput, newDocument, setBottomTimeText, setDepthText, type PlanDocument, type TankSpec } from '../src/planner/plan-document';
+import { buildStoredPlan, type StoredPlan } from '../src/planner/stored-plan-form';
+import { calculateDivePlan, loadEngine } from '../src/engine';
+
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
+
+let browser: Browser;
+let service: Service;
+let diver: StoredSession;
+
+beforeAll(async () => {
+  [browser, service] = await Promise.all([
+    launchBrowser(),
+    startService(),
+    loadEngine({ wasmBinary: readFileSync(fileURLToPath(new URL('../src/engine/wasm/engine.wasm', import.meta.url))) }),
+  ]).then(([b, s]) => [b, s] as const);
+  diver = await sessionOf(service, await createAccount(service, { email: 'bubbles@example.com' }));
+});
+afterAll(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+const words = { backGas: 'Back Gas', stage: 'Stage' };
+const tank = (type: TankSpec['type'], o2: number, he: number, volume: number, tankCount = 1): TankSpec => ({
+  type, o2, he, volume, startPressure: 200, reservePressure: 50, tankCount,
+});
+
+/** 60 m for 25 min on Tx 18/45 with EAN 50 and oxygen, as the planner builds it. */
+function trimix60(): PlanDocument {
+  let doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '60'), '25'), tank('bottom', 18, 45, 12, 2), words);
+  doc = addDecoGas(doc, tank('deco', 50, 0, 11.1), words);
+  return addDecoGas(doc, tank('deco', 100, 0, 7), words);
+}
+
+async function openPlanner(path: string) {
+  const context = await browser.newContext({ baseURL: service.origin, locale: 'en-US', viewport: { width: 1280, height: 900 } });
+  await seedSession(context, diver, 'every-load');
+  const page = await context.newPage();
+  await page.goto(path);
+  await page.getByRole('heading', { name: 'Dive Planner', level: 2 }).waitFor();
+  return { context, page };
+}
+
+/** The stops of the run-time table as depth and time cells. */
+async function tableStops(page: Page): Promise<string[]> {
+  const table = page.getByRole('region', { name: 'Dive Plan', exact: true }).getByRole('table');
+  await table.waitFor();
+  const rows = await table.getByRole('row').evaluateAll((trs) =>
+    trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => (td.textContent ?? '').trim())),
+  );
+  return rows.filter((cells) => cells[0]?.startsWith('Stop @')).map((cells) => `${cells[1]} ${cells[2]}`);
+}
+
+const summaryText = async (page: Page) => (await page.getByRole('region', { name: 'Plan Summary' }).textContent()) ?? '';
+const stored = async (id: number) => (await api<StoredPlan>(service, 'GET', `/dive-plans/${id}`, { token: diver.token })).body;
+
+describe('VPM-B in the planner', () => {
+  it('a 60 m trimix dive under VPM-B +2 is saved and opened again with the same schedule', async () => {
+    const doc = trimix60();
+    const body = buildStoredPlan(doc, calculateDivePlan(buildEngineInput(doc)), { kind: 'new', name: 'Trimix 60', folderId: null });
+    const created = await api<{ id: number }>(service, 'POST', '/dive-plans', { token: diver.token, body });
+    expect(created.status).toBe(201);
+    const id = created.body.id;
+
+    const { context, page } = await openPlanner(`/dive-planner?loadPlan=${id}`);
+    await expect.poll(() => page.getByLabel('Maximum Depth').first().inputValue()).toBe('60');
+    const buhlmann = await tableStops(page);
+    expect(await summaryText(page)).toContain('Bühlmann ZH-L16C');
+
+    await page.getByRole('button', { name: /Plan Settings/ }).click();
+    const settings = page.getByRole('group', { name: 'Decompression Model' });
+    expect(await page.getByLabel('GF Low').count()).toBe(1);
+    await settings.getByLabel('Decompression Model').selectOption('vpmb');
+    // The gradient factors belong to Bühlmann, the conservatism to VPM-B.
+    await expect.poll(() => page.getByLabel('GF Low').count()).toBe(0);
+    const conservatism = settings.getByLabel('Conservatism');
+    await conservatism.fill('2');
+    await conservatism.blur();
+    await expect.poll(() => summaryText(page)).toContain('VPM-B');
+    expect(await summaryText(page)).toContain('+2');
+
+    const vpmb = { ...doc, diverProfile: { ...doc.diverProfile, decompressionModel: 'vpmb' as const, conservatism: 2 } };
+    const expected = calculateDivePlan(buildEngineInput(vpmb));
+    expect(expected.isValid).toBe(true);
+    const shown = await tableStops(page);
+    expect(shown).not.toEqual(buhlmann);
+    expect(shown).toHaveLength(expected.decoStops.length);
+
+    await page.getByRole('button', { name: 'Save Plan' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Save Dive Plan' });
+    await dialog.locator('button[type="submit"]', { hasText: 'Update' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const saved = await stored(id);
+    const profile = saved.diver_profile as Record<string, unknown>;
+    expect([profile.decompression_model, profile.conservatism]).toEqual(['vpmb', 2]);
+    expect(saved.total_runtime).toBe(expected.totalRuntime);
+    expect((saved.deco_stops as { depth: number; duration: number }[]).map((s) => [s.depth, s.duration])).toEqual(
+      expected.decoStops.map((s) => [s.depth, s.duration]),
+    );
+    await context.close();
+
+    const reopened = await openPlanner(`/dive-planner?loadPlan=${id}`);
+    await expect.poll(() => reopened.page.getByLabel('Maximum Depth').first().inputValue()).toBe('60');
+    expect(await tableStops(reopened.page)).toEqual(shown);
+    expect(await summaryText(reopened.page)).toContain('VPM-B');
+    await reopened.context.close();
+  });
+});
