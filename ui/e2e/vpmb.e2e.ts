@@ -1,7 +1,8 @@
 // VPM-B end to end: the built interface served by the real account service,
 // a signed-in diver, headless Chromium. The diver chooses VPM-B +2 in Plan
 // Settings for a 60 m trimix dive with EAN 50 and oxygen, saves the plan,
-// opens it again and sees the same schedule the engine plans.
+// opens it again and sees the same schedule the engine plans; a model chosen
+// in the diver profile is the one a new plan starts with.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { readFileSync } from 'node:fs';
@@ -116,5 +117,42 @@ describe('VPM-B in the planner', () => {
     expect(await tableStops(reopened.page)).toEqual(shown);
     expect(await summaryText(reopened.page)).toContain('VPM-B');
     await reopened.context.close();
+  });
+
+  it('the model chosen in the diver profile plans a new dive', async () => {
+    const context = await browser.newContext({ baseURL: service.origin, locale: 'en-US', viewport: { width: 1280, height: 900 } });
+    await seedSession(context, diver, 'every-load');
+    const page = await context.newPage();
+    await page.goto('/diver-profile');
+    const section = page.getByRole('region', { name: 'Decompression Model' });
+    await section.getByLabel('Decompression Model').selectOption('vpmb');
+    const conservatism = section.getByLabel('Conservatism');
+    await conservatism.fill('3');
+    await conservatism.blur();
+    await page.getByRole('button', { name: 'Save', exact: true }).click();
+    await page.getByText('Diver profile updated successfully').waitFor();
+    const profile = (await api<Record<string, unknown>>(service, 'GET', '/auth/profile/diver', { token: diver.token })).body;
+    expect([profile.decompression_model, profile.conservatism]).toEqual(['vpmb', 3]);
+
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Dive Planner' }).click();
+    await page.getByRole('heading', { name: 'Dive Planner', level: 2 }).waitFor();
+    await page.getByLabel('Maximum Depth').first().fill('60');
+    await page.getByLabel('Bottom Time').first().fill('25');
+    await page.getByRole('button', { name: 'Add Bottom Gas' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('switch', { name: 'Trimix' }).click();
+    await dialog.getByLabel('O₂ %').fill('18');
+    await dialog.getByLabel('He %').fill('45');
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+
+    await expect.poll(() => summaryText(page)).toContain('VPM-B');
+    expect(await summaryText(page)).toContain('+3');
+    await page.getByRole('button', { name: /Plan Settings/ }).click();
+    const settings = page.getByRole('group', { name: 'Decompression Model' });
+    expect(await settings.getByLabel('Decompression Model').inputValue()).toBe('vpmb');
+    expect(await settings.getByLabel('Conservatism').inputValue()).toBe('3');
+    expect(await page.getByLabel('GF Low').count()).toBe(0);
+    await context.close();
   });
 });
