@@ -1,7 +1,8 @@
 // axe-core (WCAG 2.1 A and AA rules) over every view in both themes: signed
 // out, signed in, each calculator, the planner with an open-circuit and a
-// rebreather result, its dialogs, the administration, the shared page and the
-// print view. The built interface is served by the real account service.
+// rebreather result, its dialogs, the decompression model (VPM-B chosen in Plan
+// Settings and in the diver profile), the administration, the shared page and
+// the print view. The built interface is served by the real account service.
 // With HALVORA_SCREENSHOTS set to a folder, each checked view is saved there.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
@@ -21,7 +22,7 @@ const WCAG_21_AA = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 let browser: Browser;
 let service: Service;
 let admin: StoredSession;
-const plans = { open: 0, closed: 0 };
+const plans = { open: 0, closed: 0, vpmb: 0 };
 let shareToken = '';
 const unverified = { email: 'axe-unverified@example.com', password: 'deep-blue-42' };
 
@@ -32,6 +33,8 @@ beforeAll(async () => {
   admin = await sessionOf(service, account);
   plans.open = await savePlan(service, admin.token, forty(), 'Forty');
   plans.closed = await savePlan(service, admin.token, rebreather(), 'Loop 60');
+  const open = forty();
+  plans.vpmb = await savePlan(service, admin.token, { ...open, diverProfile: { ...open.diverProfile, decompressionModel: 'vpmb', conservatism: 2 } }, 'Forty VPM-B');
   shareToken = await sharePlan(service, admin.token, forty(), 'Forty shared');
   await createAccount(service, { ...unverified, verified: false });
 });
@@ -74,6 +77,20 @@ const comparing = async (page: Page) => {
   await region(page, 'Differences');
 };
 
+/** Plan Settings open with VPM-B chosen: the model and its conservatism instead of the gradient factors. */
+const vpmbSettings = async (page: Page) => {
+  await region(page, 'Results');
+  await page.getByRole('button', { name: /Plan Settings/ }).click();
+  await page.getByRole('group', { name: 'Decompression Model' }).getByLabel('Conservatism').waitFor();
+};
+
+/** The diver profile with VPM-B chosen (not saved): its conservatism field shows. */
+const profileVpmb = async (page: Page) => {
+  const section = page.getByRole('region', { name: 'Decompression Model' });
+  await section.getByLabel('Decompression Model').selectOption('vpmb');
+  await section.getByLabel('Conservatism').waitFor();
+};
+
 /** An unverified account signs in and is asked for its code; this service keeps mail in a folder. */
 const codeStep = async (page: Page) => {
   await dialog(page, 'Login', 'Welcome Back!');
@@ -95,6 +112,7 @@ const VIEWS: ViewCase[] = [
   { name: 'dashboard', signedIn: true, path: () => '/dashboard', ready: (p) => heading(p, 'Dashboard') },
   { name: 'settings', signedIn: true, path: () => '/settings', ready: (p) => p.getByRole('main').getByRole('region').first().waitFor() },
   { name: 'diver profile', signedIn: true, path: () => '/diver-profile', ready: (p) => p.getByRole('main').getByRole('region').first().waitFor() },
+  { name: 'diver profile, VPM-B chosen', signedIn: true, path: () => '/diver-profile', ready: profileVpmb },
   { name: 'conversions', signedIn: true, path: () => '/conversions', ready: (p) => p.getByRole('main').getByRole('region').first().waitFor() },
   { name: 'MOD calculator', signedIn: true, path: () => '/mod-calculator', ready: (p) => p.getByRole('main').getByRole('region').first().waitFor() },
   { name: 'gradient factors', signedIn: true, path: () => '/gradient-factors', ready: (p) => p.getByRole('main').getByRole('region').first().waitFor() },
@@ -106,6 +124,15 @@ const VIEWS: ViewCase[] = [
   { name: 'tank dialog', signedIn: true, path: () => '/dive-planner', ready: (p) => dialog(p, 'Add Bottom Gas', 'Add Tank') },
   { name: 'planner, open-circuit result', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.open}`, ready: (p) => region(p, 'Results') },
   { name: 'planner, rebreather result', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.closed}`, ready: (p) => region(p, 'Bailout Analysis') },
+  { name: 'planner, VPM-B in Plan Settings', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.vpmb}`, ready: vpmbSettings },
+  {
+    name: 'print view, VPM-B',
+    signedIn: true,
+    path: () => `/dive-planner?loadPlan=${plans.vpmb}`,
+    ready: (p) => region(p, 'Results'),
+    within: '#dive-plan-print',
+    media: 'print',
+  },
   { name: 'share dialog, print', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.open}`, ready: (p) => shareDialog(p, 'Print') },
   { name: 'share dialog, share', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.open}`, ready: (p) => shareDialog(p, 'Share') },
   {

@@ -12,6 +12,9 @@
 //   text call       the same through the text call alone (arguments written,
 //                   callJson, the whole answer parsed): what the packed form
 //                   saves
+// A plan whose name ends in Vpmb<N> is the plan of the same name without it,
+// planned under VPM-B +N: its interface call and native plan time are printed
+// beside the Bühlmann plan's, with the ratio.
 // Given the native benchmark (default ../build/bin/halvora-bench, when built),
 // it runs that too and prints the native plan time beside them and the ratio
 // of the interface call to it, all from the same run.
@@ -111,5 +114,16 @@ for (const row of rows) {
       fmt(row.textCall),
       ratio,
     ].join('\t'),
+  );
+}
+
+const byName = new Map(rows.map((row) => [row.plan, row]));
+for (const row of rows) {
+  const base = /^(.*)Vpmb(\d)$/.exec(row.plan);
+  const buhlmann = base && byName.get(base[1]);
+  if (!buhlmann) continue;
+  const nativeRatio = native.get(row.plan) && native.get(base[1]) ? ` (native ${fmt(native.get(row.plan))} vs ${fmt(native.get(base[1]))} µs, ${(native.get(row.plan) / native.get(base[1])).toFixed(1)}x)` : '';
+  console.log(
+    `${base[1]}: VPM-B +${base[2]} beside Bühlmann, interface call ${fmt(row.interfaceCall)} vs ${fmt(buhlmann.interfaceCall)} µs, ${(row.interfaceCall / buhlmann.interfaceCall).toFixed(1)}x${nativeRatio}`,
   );
 }
