@@ -38,9 +38,9 @@ const tank = (type: TankSpec['type'], o2: number, he: number, volume: number, ta
   type, o2, he, volume, startPressure: 200, reservePressure: 50, tankCount,
 });
 
-/** 60 m for 25 min on Tx 18/45 with EAN 50 and oxygen, as the planner builds it. */
+/** 60 m for 25 min on twin 18 L of Tx 18/45 with EAN 50 and oxygen, as the planner builds it. */
 function trimix60(): PlanDocument {
-  let doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '60'), '25'), tank('bottom', 18, 45, 12, 2), words);
+  let doc = addBottomGas(setBottomTimeText(setDepthText(newDocument(false), '60'), '25'), tank('bottom', 18, 45, 18, 2), words);
   doc = addDecoGas(doc, tank('deco', 50, 0, 11.1), words);
   return addDecoGas(doc, tank('deco', 100, 0, 7), words);
 }
