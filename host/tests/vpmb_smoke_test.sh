@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plans a VPM-B dive inside the real desktop window under Xvfb: sign-in, then
-# 60 m for 25 min on trimix 18/45 with EAN 50 and oxygen, VPM-B +2 chosen in
+# 60 m for 25 min on twin 18 L of trimix 18/45 with EAN 50 and oxygen, VPM-B +2 chosen in
 # Plan Settings. The window plans with the engine it embeds; the schedule
 # (every stop and the run time) is saved to the account service and, opened
 # again from the saved plans, comes back the same. The stored plan names its
@@ -25,32 +25,39 @@ run_window "$page_helpers
   (await until(() => link('Dive Planner'), 'planner link')).click();
   fill(await until(() => field('Maximum Depth'), 'depth field'), '60');
   fill(field('Bottom Time'), '25');
-  const addTank = async (card, o2, he) => {
+  // A number field takes its figure when it is left, as after typing.
+  const type = (input, value) => {
+    input.focus();
+    fill(input, String(value));
+    input.blur();
+  };
+  const addTank = async (card, o2, he, volume) => {
     (await until(() => button(card), card)).click();
     const dialog = await until(() => document.querySelector('[role=dialog]'), 'tank dialog');
     if (he) {
-      dialog.querySelector('[role=switch][aria-label=\"Trimix\"]').click();
-      fill(await until(() => field('He %', dialog), 'helium field'), String(he));
+      [...dialog.querySelectorAll('[role=switch]')].find((s) => document.getElementById(s.getAttribute('aria-labelledby'))?.textContent.trim() === 'Trimix').click();
+      type(await until(() => field('He %', dialog), 'helium field'), he);
     }
-    fill(field('O₂ %', dialog), String(o2));
+    type(field('O₂ %', dialog), o2);
+    if (volume) {
+      dialog.querySelector('button[aria-label=\"+\"]').click();
+      type(field('Volume', dialog), volume);
+    }
     button('Add', dialog).click();
     await until(() => !document.querySelector('[role=dialog]'), 'tank added');
   };
-  await addTank('Add Bottom Gas', 18, 45);
+  await addTank('Add Bottom Gas', 18, 45, 18);
   await addTank('Add Deco Gas', 50, 0);
   await addTank('Add Deco Gas', 100, 0);
   (await until(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Plan Settings')), 'plan settings')).click();
   const model = await until(() => field('Decompression Model'), 'model field');
   Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(model, 'vpmb');
   model.dispatchEvent(new Event('change', { bubbles: true }));
-  const conservatism = await until(() => field('Conservatism'), 'conservatism field');
-  conservatism.focus();
-  fill(conservatism, '2');
-  conservatism.blur();
-  const summary = () => [...document.querySelectorAll('section[aria-labelledby]')].find((s) => document.getElementById(s.getAttribute('aria-labelledby'))?.textContent.trim() === 'Plan Summary');
+  type(await until(() => field('Conservatism'), 'conservatism field'), 2);
+  const modelText = () => [...document.querySelectorAll('span')].map((span) => span.textContent.trim()).find((text) => text.startsWith('Decompression Model: '));
   const stopCells = () => [...document.querySelectorAll('tr')].filter((tr) => !tr.closest('#dive-plan-print')).map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent.trim())).filter((cells) => (cells[0] || '').startsWith('Stop @'));
   const schedule = async () => {
-    await until(() => /VPM-B.*\\+2/.test(summary()?.textContent ?? '') && stopCells().length > 0, 'VPM-B +2 schedule');
+    await until(() => modelText() === 'Decompression Model: VPM-B · Conservatism: +2' && stopCells().length > 0, 'VPM-B +2 schedule');
     const tile = await until(() => document.querySelector('[role=group][aria-label=\"Total Runtime\"]'), 'summary');
     const runtime = await until(() => /\\d+ min/.exec(tile.textContent)?.[0], 'run time');
     return { stops: stopCells().map((cells) => cells[1] + ' ' + cells[2]), runtime };
@@ -71,13 +78,12 @@ run_window "$page_helpers
   const reopened = await schedule();
   return JSON.stringify({ ...planned, same: JSON.stringify(reopened) === JSON.stringify(planned) });" "$after"
 
+# The schedule the engine plans for this dive under VPM-B +2.
+expected='smoke: script={"stops":["36 m 1.0 min","33 m 1.0 min","30 m 1.0 min","27 m 1.0 min","24 m 1.0 min","21 m 1.0 min","18 m 2.0 min","15 m 2.0 min","12 m 3.0 min","9 m 6.0 min","6 m 10.0 min","3 m 18.0 min"],"runtime":"92 min","same":true}'
+[ "$actual" = "$expected" ] || fail "$actual"
 echo "planned: $actual"
-case $actual in
-  'smoke: script={"stops":['*'],"runtime":"'*' min","same":true}') ;;
-  *) fail "$actual" ;;
-esac
-runtime=$(sed -n 's/.*"runtime":"\([0-9]*\) min".*/\1/p' <<<"$actual")
-stops=$(grep -o '"[0-9]* m [0-9]*"' <<<"$actual" | wc -l)
+runtime=92
+stops=12
 
 # What the service keeps: the model, its conservatism and the same schedule.
 status=$(curl -sS --noproxy '*' -o "$tmp/plans.json" -w '%{http_code}' -H "Authorization: Bearer $token" "$service_url/dive-plans")
