@@ -9,6 +9,9 @@
 //                    written as text
 //   <name>/callJsonPacked  the same with the profile points handed over as
 //                    numbers (what the interface calls)
+//   <name>/calculateTissueDetail  the plan's tissues compartment by
+//                    compartment through callJsonPacked, as the interface asks
+//                    for them when the tissue pictures are open (plans only)
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -93,6 +96,16 @@ void planThroughCallJsonPacked(benchmark::State& state, const BenchPlan* plan) {
   state.counters["resultBytes"] = static_cast<double>(bytes);
 }
 
+void tissueDetailThroughCallJsonPacked(benchmark::State& state, const BenchPlan* plan) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PackedText result = callJsonPacked("calculateTissueDetail", plan->arguments);
+    bytes = result.text.size() + result.numbers.size() * sizeof(double);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["resultBytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +122,11 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((plan.name + "/callJsonPacked").c_str(), planThroughCallJsonPacked, &plan)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+    if (plan.contingencies) continue;
+    benchmark::RegisterBenchmark((plan.name + "/calculateTissueDetail").c_str(), tissueDetailThroughCallJsonPacked, &plan)
         ->Repetitions(9)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);

@@ -170,6 +170,7 @@ ProfilePoint Loop::sample(const TissueState& state, double time, double depth, c
   p.ceilingDepth = run_.vpmb ? run_.vpmb->ceiling(state, time) : tissueCeiling(state, gf, loop_.environment);
   p.gfAtDepth = gf;
   p.tissueLoadings = totalLoadings(state);
+  run_.keepSample(state);
   p.setpoint = sp;
   p.equivalentO2 = eqO2(depth, sp);
   p.ppo2 = loopPpo2(depth, sp, loop_.diluent, loop_.environment);
@@ -453,10 +454,11 @@ void checkCns(double cns, DivePlanResult& result) {
 // Plans a validated rebreather dive; `checked` carries the validation's
 // totals and warnings.
 DivePlanResult planOnLoop(const DivePlanInput& input, const CcrConfig& config, const std::vector<DiveLevel>& levels,
-                          DivePlanResult checked) {
+                          DivePlanResult checked, std::vector<TissueState>* sampledStates) {
   const LoopSettings settings = loopSettings(input, config, checked.maxDepth);
   Loop loop(settings, input);
   detail::ScheduleRun& run = loop.run();
+  run.sampledStates = sampledStates;
   run.result = std::move(checked);
   loopMetrics(settings, run.result);
   detail::planSchedule(loop, levels);
@@ -473,12 +475,16 @@ DivePlanResult planOnLoop(const DivePlanInput& input, const CcrConfig& config, c
 
 }  // namespace
 
-DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
+DivePlanResult detail::planLoopKeepingSamples(const DivePlanInput& input, std::vector<TissueState>* sampledStates) {
   const CcrConfig config = input.ccrConfig.value_or(CcrConfig{});
   const std::vector<DiveLevel> levels = detail::orderedLevels(input);
   DivePlanResult checked = validateLoop(input, config, levels);
   if (!checked.errors.empty()) return checked;
-  return planOnLoop(input, config, levels, std::move(checked));
+  return planOnLoop(input, config, levels, std::move(checked), sampledStates);
+}
+
+DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
+  return detail::planLoopKeepingSamples(input, nullptr);
 }
 
 }  // namespace halvora

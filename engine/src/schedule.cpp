@@ -99,7 +99,7 @@ class CeilingMemo {
 void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toDepth, double startTime,
                 double duration, const GasMix& gas, const TissueState& state, std::string_view phase,
                 double anchorDepth, double gfLow, double gfHigh, const PressureScale& scale, CeilingMemo& memo,
-                detail::DecayCache& cache, detail::VpmbPlanner* vpmb) {
+                detail::DecayCache& cache, detail::VpmbPlanner* vpmb, std::vector<TissueState>* sampledStates) {
   const double distance = std::fabs(toDepth - fromDepth);
   const int n = std::max(2, ceilToInt(distance / 3));
   // Every step covers distance / n at the same speed, so one set of decay
@@ -133,6 +133,7 @@ void sampleMove(std::vector<ProfilePoint>& samples, double fromDepth, double toD
     }
     point.tissueLoadings = totalLoadings(working);
     samples.push_back(std::move(point));
+    if (sampledStates != nullptr) sampledStates->push_back(working);
     if (j < n && moving) {
       const double next = fromDepth + (toDepth - fromDepth) * (j + 1) / n;
       detail::schreiner(working, scale.surface + depth * scale.gradient, scale.surface + next * scale.gradient,
@@ -223,6 +224,7 @@ class OpenCircuit {
   void safetyStop();
   void surfaced() {
     run_.result.profilePoints.push_back(surfacedSample(run_.runtime, 0, gas_.id, "ascent", profile_.gfHigh, run_.state));
+    run_.keepSample(run_.state);
   }
 
   // The result after planning: totals, gas, oxygen checks and the emergency
@@ -286,6 +288,7 @@ ProfilePoint OpenCircuit::surfacedSample(double time, double atDepth, const std:
 ProfilePoint OpenCircuit::sample(double time, double atDepth, const std::string& gasId, const char* phase, double gf,
                                  const TissueState& sampled) {
   ProfilePoint point = surfacedSample(time, atDepth, gasId, phase, gf, sampled);
+  run_.keepSample(sampled);
   point.ceilingDepth = run_.vpmb ? run_.vpmb->ceiling(sampled, time) : sampledCeiling_.get(sampled, gf, scale_);
   return point;
 }
@@ -298,7 +301,7 @@ void OpenCircuit::move(double target, double speed, const char* type, double sac
   if (samplePhase != nullptr) {
     sampleMove(run_.result.profilePoints, run_.depth, target, run_.runtime, minutes, gas_, run_.state, samplePhase,
                anchor, profile_.gfLow, profile_.gfHigh, scale_, sampledCeiling_, run_.decay,
-               run_.vpmb ? &*run_.vpmb : nullptr);
+               run_.vpmb ? &*run_.vpmb : nullptr, run_.sampledStates);
   }
   if (run_.vpmb && target > run_.depth) {
     const TissueState before = run_.state;
@@ -611,12 +614,15 @@ DivePlanResult OpenCircuit::abandon() {
 
 }  // namespace
 
-DivePlanResult calculateDivePlan(const DivePlanInput& input) {
-  if (input.circuitType == "closed" && input.ccrConfig) return calculateCCRDivePlan(input);
-  if (auto renamed = detail::withDistinctGasIds(input)) return calculateDivePlan(*renamed);
+namespace detail {
 
-  const std::vector<DiveLevel> levels = detail::orderedLevels(input);
+DivePlanResult planKeepingSamples(const DivePlanInput& input, std::vector<TissueState>* sampledStates) {
+  if (input.circuitType == "closed" && input.ccrConfig) return planLoopKeepingSamples(input, sampledStates);
+  if (auto renamed = withDistinctGasIds(input)) return planKeepingSamples(*renamed, sampledStates);
+
+  const std::vector<DiveLevel> levels = orderedLevels(input);
   OpenCircuit plan(input);
+  plan.run().sampledStates = sampledStates;
   DivePlanResult& result = plan.run().result;
   detail::levelTotals(levels, result);
   result.errors = detail::validatePlanInput(input, levels);
@@ -624,8 +630,12 @@ DivePlanResult calculateDivePlan(const DivePlanInput& input) {
     result.isValid = false;
     return std::move(result);
   }
-  if (!detail::planSchedule(plan, levels)) return plan.abandon();
+  if (!planSchedule(plan, levels)) return plan.abandon();
   return plan.finish();
 }
+
+}  // namespace detail
+
+DivePlanResult calculateDivePlan(const DivePlanInput& input) { return detail::planKeepingSamples(input, nullptr); }
 
 }  // namespace halvora

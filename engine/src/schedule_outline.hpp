@@ -68,7 +68,19 @@ struct ScheduleRun {
   // The VPM-B model when the diver chose it; else the gradient-factor line
   // of ZH-L16C decides the stops.
   std::optional<VpmbPlanner> vpmb;
+  // The tissues of every profile point, in point order, for a caller that
+  // draws them compartment by compartment; none in a plain plan.
+  std::vector<TissueState>* sampledStates = nullptr;
+
+  void keepSample(const TissueState& sampled) {
+    if (sampledStates != nullptr) sampledStates->push_back(sampled);
+  }
 };
+
+// calculateDivePlan and calculateCCRDivePlan, also handing back the tissues
+// of every profile point when `sampledStates` is given.
+DivePlanResult planKeepingSamples(const DivePlanInput& input, std::vector<TissueState>* sampledStates);
+DivePlanResult planLoopKeepingSamples(const DivePlanInput& input, std::vector<TissueState>* sampledStates);
 
 // VPM-B for a diver who chose it, starting from the previous dive's nuclei
 // when the plan carries them; `profile` and `scale` outlive the run.

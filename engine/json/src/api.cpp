@@ -12,6 +12,7 @@
 #include "halvora/rebreather_api.hpp"
 #include "halvora/schedule.hpp"
 #include "halvora/successive_api.hpp"
+#include "halvora/tissue_detail.hpp"
 #include "halvora/tissues.hpp"
 #include "api_arguments.hpp"
 
@@ -30,6 +31,12 @@ ApiOutcome calculateDivePlanHandler(const Json& args) {
   DivePlanInput input;
   HALVORA_TRY(fromJson(args, "", input));
   return written(calculateDivePlan(input));
+}
+
+ApiOutcome calculateTissueDetailHandler(const Json& args) {
+  DivePlanInput input;
+  HALVORA_TRY(fromJson(args, "", input));
+  return written(calculateTissueDetail(input));
 }
 
 // A distance or time the variants add: finite and not negative.
@@ -287,6 +294,7 @@ const std::map<std::string, ApiHandler, std::less<>>& handlers() {
   static const std::map<std::string, ApiHandler, std::less<>> table = {
       {"calculateDivePlan", &calculateDivePlanHandler},
       {"calculateContingencies", &calculateContingenciesHandler},
+      {"calculateTissueDetail", &calculateTissueDetailHandler},
       {"surfacePressure", &surfacePressureHandler},
       {"pressureGradient", &pressureGradientHandler},
       {"ambientPressure", &ambientPressureHandler},
@@ -387,6 +395,7 @@ PackedText call(std::string_view function, std::string_view argumentsJson, bool 
   if (const auto* bailout = std::get_if<BailoutResult>(&outcome.record)) return writeResult(*bailout, packed);
   // Contingencies carry no profile points: the same text either way.
   if (const auto* plans = std::get_if<ContingencyResult>(&outcome.record)) return {writeJson(*plans), {}};
+  if (const auto* tissues = std::get_if<TissueDetailResult>(&outcome.record)) return writeResult(*tissues, packed);
   return {dumpJson(outcome.value), {}};
 }
 

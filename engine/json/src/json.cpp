@@ -1271,6 +1271,68 @@ void write(Writer& w, const ContingencyResult& v) {
   w.endObject();
 }
 
+void write(Writer& w, const CompartmentLoad& v) {
+  w.beginObject();
+  field(w, "he", v.he);
+  field(w, "limit", v.limit);
+  field(w, "mValue", v.mValue);
+  field(w, "n2", v.n2);
+  field(w, "percentOfLimit", v.percentOfLimit);
+  field(w, "trend", v.trend);
+  w.endObject();
+}
+
+void write(Writer& w, const TissueDetailPoint& v) {
+  w.beginObject();
+  field(w, "ambientPressure", v.ambientPressure);
+  w.key("compartments");
+  w.beginArray();
+  for (const CompartmentLoad& load : v.compartments) write(w, load);
+  w.endArray();
+  field(w, "depth", v.depth);
+  field(w, "gf", v.gf);
+  field(w, "leadingCompartment", v.leadingCompartment);
+  field(w, "time", v.time);
+  w.endObject();
+}
+
+// The points as text, or packed (see writePacked in json.hpp).
+void writeTissuePoints(Writer& w, const std::vector<TissueDetailPoint>& points) {
+  std::vector<double>* numbers = w.numbers();
+  if (numbers == nullptr) {
+    w.beginArray();
+    for (const TissueDetailPoint& point : points) write(w, point);
+    w.endArray();
+    return;
+  }
+  const std::size_t at = numbers->size();
+  numbers->reserve(at + points.size() * kPackedTissuePointSize);
+  for (const TissueDetailPoint& point : points) {
+    numbers->insert(numbers->end(), {point.ambientPressure, point.depth, point.gf,
+                                     static_cast<double>(point.leadingCompartment), point.time});
+    for (const CompartmentLoad& load : point.compartments) {
+      numbers->insert(numbers->end(), {load.he, load.limit, load.mValue, load.n2, load.percentOfLimit,
+                                       static_cast<double>(load.trend)});
+    }
+  }
+  w.beginObject();
+  field(w, "count", static_cast<int>(points.size()));
+  field(w, "packedAt", static_cast<int>(at));
+  field(w, "pointSize", static_cast<int>(kPackedTissuePointSize));
+  w.endObject();
+}
+
+void write(Writer& w, const TissueDetailResult& v) {
+  w.beginObject();
+  field(w, "errors", v.errors);
+  field(w, "isValid", v.isValid);
+  field(w, "limitKind", v.limitKind);
+  w.key("points");
+  writeTissuePoints(w, v.points);
+  field(w, "sampleMinutes", v.sampleMinutes);
+  w.endObject();
+}
+
 template <class T>
 void write(Writer& w, const std::vector<T>& values) {
   w.beginArray();
@@ -1316,6 +1378,10 @@ PackedText packedText(const T& value) {
 
 PackedText writePacked(const DivePlanResult& value) { return packedText(value); }
 PackedText writePacked(const BailoutResult& value) { return packedText(value); }
+PackedText writePacked(const TissueDetailResult& value) { return packedText(value); }
+std::string writeJson(const TissueDetailResult& value) {
+  return writeText(value, 4096 + 2400 * value.points.size());
+}
 
 Json toJson(const Environment& v) { return documentOf(v); }
 Json toJson(const GasMix& v) { return documentOf(v); }

@@ -26,6 +26,8 @@ import type {
   SuccessiveDivesInput,
   SuccessiveDivesResult,
   Tank,
+  TissueDetailPoint,
+  TissueDetailResult,
   TissueState,
 } from './types';
 
@@ -120,9 +122,52 @@ function unpackPoints(packed: PackedPoints, numbers: Float64Array): ProfilePoint
   return points;
 }
 
-// Puts the profile points back into a plan answer (and its bailout plan).
+// The moments of a tissue detail as the packed call answers them: per point
+// ambientPressure, depth, gf, leadingCompartment, time, then per compartment
+// he, limit, mValue, n2, percentOfLimit, trend.
+interface PackedTissuePoints {
+  count: number;
+  packedAt: number;
+  pointSize: number;
+}
+const COMPARTMENT_SIZE = 6;
+
+function unpackTissuePoints(packed: PackedTissuePoints, numbers: Float64Array): TissueDetailPoint[] {
+  const compartments = (packed.pointSize - 5) / COMPARTMENT_SIZE;
+  const points = new Array<TissueDetailPoint>(packed.count);
+  for (let k = 0, at = packed.packedAt; k < packed.count; k += 1, at += packed.pointSize) {
+    const loads = new Array<TissueDetailPoint['compartments'][number]>(compartments);
+    for (let c = 0, from = at + 5; c < compartments; c += 1, from += COMPARTMENT_SIZE) {
+      loads[c] = {
+        he: textNumber(numbers[from]),
+        limit: textNumber(numbers[from + 1]),
+        mValue: textNumber(numbers[from + 2]),
+        n2: textNumber(numbers[from + 3]),
+        percentOfLimit: textNumber(numbers[from + 4]),
+        trend: numbers[from + 5] as -1 | 0 | 1,
+      };
+    }
+    points[k] = {
+      ambientPressure: textNumber(numbers[at]),
+      compartments: loads,
+      depth: textNumber(numbers[at + 1]),
+      gf: textNumber(numbers[at + 2]),
+      leadingCompartment: numbers[at + 3],
+      time: textNumber(numbers[at + 4]),
+    };
+  }
+  return points;
+}
+
+// Puts the profile points back into a plan answer (and its bailout plan), and
+// the moments into a tissue detail.
 function unpackPlan(answer: unknown, numbers: Float64Array): void {
   if (typeof answer !== 'object' || answer === null || Array.isArray(answer)) return;
+  const detail = answer as { limitKind?: unknown; points?: unknown };
+  if (detail.limitKind !== undefined && typeof detail.points === 'object' && detail.points !== null && !Array.isArray(detail.points)) {
+    detail.points = unpackTissuePoints(detail.points as PackedTissuePoints, numbers);
+    return;
+  }
   const plan = answer as { profilePoints?: unknown; bailoutResult?: unknown; ocPlanResult?: unknown };
   if (typeof plan.profilePoints === 'object' && plan.profilePoints !== null && !Array.isArray(plan.profilePoints)) {
     plan.profilePoints = unpackPoints(plan.profilePoints as PackedPoints, numbers);
@@ -206,6 +251,18 @@ export function calculateContingencies(args: {
   longer?: number;
 }): ContingencyResult {
   return call<ContingencyResult>('calculateContingencies', args);
+}
+
+/**
+ * The plan's tissues compartment by compartment, for the pictures of them: the
+ * plan's profile points and a moment every minute inside a stay at one depth.
+ * Input the engine cannot read gives an invalid result with no moments.
+ */
+export function calculateTissueDetail(input: DivePlanInput): TissueDetailResult {
+  const outcome = callEngine<TissueDetailResult>('calculateTissueDetail', input);
+  if (outcome.ok) return outcome.value;
+  const { errors } = invalidResult(input, outcome.reason);
+  return { isValid: false, errors, limitKind: 'gradient_factor', sampleMinutes: 1, points: [] };
 }
 
 function invalidResult(input: DivePlanInput, reason: EngineCallError): DivePlanResult {

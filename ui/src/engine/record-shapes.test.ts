@@ -13,6 +13,7 @@ import {
   calculateDivePlan,
   calculateRockBottom,
   calculateSac,
+  calculateTissueDetail,
   createGas,
   createTank,
   equivalentGas,
@@ -21,6 +22,7 @@ import {
   type BailoutPoint,
   type BailoutResult,
   type CcrMetrics,
+  type CompartmentLoad,
   type ContingencyCylinder,
   type ContingencyDifference,
   type ContingencyResult,
@@ -48,6 +50,8 @@ import {
   type SuccessiveDivesResult,
   type Tank,
   type TankConsumption,
+  type TissueDetailPoint,
+  type TissueDetailResult,
   type TissueState,
 } from './index';
 
@@ -175,6 +179,17 @@ const gfExplorerResult: Shape<GfExplorerResult> = {
   warnings: 'required',
 };
 
+const compartmentLoad: Shape<CompartmentLoad> = {
+  n2: 'required', he: 'required', limit: 'required', mValue: 'required', percentOfLimit: 'required', trend: 'required',
+};
+const tissueDetailPoint: Shape<TissueDetailPoint> = {
+  time: 'required', depth: 'required', ambientPressure: 'required', gf: 'required', leadingCompartment: 'required',
+  compartments: 'required',
+};
+const tissueDetailResult: Shape<TissueDetailResult> = {
+  isValid: 'required', errors: 'required', limitKind: 'required', sampleMinutes: 'required', points: 'required',
+};
+
 /** The fields of `record` that its shape does not declare, and the required ones it lacks. */
 function mismatches(record: unknown, shape: Record<string, Presence>): string[] {
   const present = Object.keys(record as object);
@@ -240,6 +255,18 @@ describe('engine records match their TypeScript types', () => {
     expectShape(result, divePlanResult);
     expectEach(result.errors, planWarning);
     expectEach(result.errors.map((error) => error.fill), messageFill);
+  });
+
+  it('the tissue detail of a plan, unpacked from its numbers', () => {
+    const detail = calculateTissueDetail(openCircuit);
+    expectShape(detail, tissueDetailResult);
+    expectEach(detail.points, tissueDetailPoint);
+    expectEach(detail.points.flatMap((point) => point.compartments), compartmentLoad);
+    const plan = calculateDivePlan(openCircuit);
+    const last = detail.points[detail.points.length - 1];
+    const surfaced = plan.profilePoints[plan.profilePoints.length - 1];
+    expect(last.time).toBe(surfaced.time);
+    expect(last.compartments.map((load) => load.n2 + load.he)).toEqual(surfaced.tissueLoadings);
   });
 
   it('a VPM-B plan carries its nuclei, on the loop and into the bailout', () => {

@@ -362,6 +362,53 @@ export interface ProfilePoint {
   ppo2: number;
 }
 
+/** One compartment at one moment of a plan (calculateTissueDetail). */
+export interface CompartmentLoad {
+  /** Nitrogen, bar. */
+  n2: number;
+  /** Helium, bar. */
+  he: number;
+  /** Tolerated inert-gas pressure at the gradient factor in force, bar. */
+  limit: number;
+  /** Tolerated inert-gas pressure at gradient factor 100 % (the ZH-L16C M-value), bar. */
+  mValue: number;
+  /** (n2 + he) / limit, percent; above 100 the compartment is over the line. */
+  percentOfLimit: number;
+  /** 1 taking up gas, -1 giving it off, 0 steady. */
+  trend: -1 | 0 | 1;
+}
+
+/** One moment of a plan's tissues. */
+export interface TissueDetailPoint {
+  /** Run time, minutes. */
+  time: number;
+  /** Metres. */
+  depth: number;
+  /** Bar. */
+  ambientPressure: number;
+  /** Gradient factor of `limit`, percent. */
+  gf: number;
+  /** 0-15: the compartment nearest its limit. */
+  leadingCompartment: number;
+  /** The 16 compartments, fastest first. */
+  compartments: CompartmentLoad[];
+}
+
+/**
+ * A plan's tissues compartment by compartment. `limitKind` "gradient_factor":
+ * the limit is the ZH-L16C M-value at the plan's gradient factor;
+ * "m_value_reference": a VPM-B plan, whose stops follow the bubble model, shown
+ * against the ZH-L16C M-value as a reference.
+ */
+export interface TissueDetailResult {
+  isValid: boolean;
+  errors: PlanWarning[];
+  limitKind: 'gradient_factor' | 'm_value_reference';
+  /** Spacing of the moments added inside a stay at one depth, minutes. */
+  sampleMinutes: number;
+  points: TissueDetailPoint[];
+}
+
 /** One message of a plan; any "error" makes the plan invalid. */
 /**
  * The value of one placeholder of an engine text: a number (in the unit the

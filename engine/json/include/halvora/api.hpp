@@ -9,6 +9,8 @@
 // engine's units; "gas" is a GasMix object; see json.hpp for the forms):
 //   calculateDivePlan        a DivePlanInput document -> DivePlanResult
 //   calculateContingencies   {input (a DivePlanInput), deeper=3 (m), longer=3 (min)} -> ContingencyResult
+//   calculateTissueDetail    a DivePlanInput document -> TissueDetailResult
+//                            (tissue_detail.hpp; packed: its points as numbers)
 //   surfacePressure          {altitude}                      -> number (bar)
 //   pressureGradient         {waterType}                     -> number (bar/m)
 //   ambientPressure          {depth, surface=1, gradient=0.1} -> number (bar)
@@ -69,7 +71,7 @@ struct ApiOutcome {
   std::optional<JsonError> error;
   // A plan result kept as its record, written by the caller (as text, or
   // packed); used instead of value when it holds one.
-  std::variant<std::monostate, DivePlanResult, BailoutResult, ContingencyResult> record = {};
+  std::variant<std::monostate, DivePlanResult, BailoutResult, ContingencyResult, TissueDetailResult> record = {};
 };
 using ApiHandler = ApiOutcome (*)(const Json& arguments);
 

@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "halvora/tissue_detail.hpp"
 #include "halvora/types.hpp"
 
 namespace halvora {
@@ -137,6 +138,10 @@ std::optional<JsonError> readOptional(const Json& j, std::string_view path, std:
 std::string writeJson(const DivePlanResult& value);
 std::string writeJson(const BailoutResult& value);
 std::string writeJson(const ContingencyResult& value);
+// Text form: {errors, isValid, limitKind, points: [{ambientPressure,
+// compartments: [{he, limit, mValue, n2, percentOfLimit, trend}, ...16],
+// depth, gf, leadingCompartment, time}], sampleMinutes}.
+std::string writeJson(const TissueDetailResult& value);
 
 // The same result with its profile points (most of a plan) as plain numbers
 // beside the text, for a caller that reads numbers without parsing them: in
@@ -154,6 +159,15 @@ struct PackedText {
 };
 PackedText writePacked(const DivePlanResult& value);
 PackedText writePacked(const BailoutResult& value);
+// The tissue detail with its points as numbers: "points" becomes
+//   {"count": n, "packedAt": i, "pointSize": s}
+// and point k is the s = kPackedTissuePointSize numbers from numbers[i + k * s]:
+// ambientPressure, depth, gf, leadingCompartment, time, then per compartment
+// kPackedCompartmentSize numbers: he, limit, mValue, n2, percentOfLimit, trend.
+inline constexpr std::size_t kPackedCompartmentSize = 6;
+inline constexpr std::size_t kPackedTissuePointSize =
+    5 + kPackedCompartmentSize * static_cast<std::size_t>(kCompartments);
+PackedText writePacked(const TissueDetailResult& value);
 Json numberToJson(double value);  // non-finite as "Infinity" / "-Infinity" / null
 Json toJson(const Environment& value);
 Json toJson(const GasMix& value);
