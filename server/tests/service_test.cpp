@@ -436,6 +436,8 @@ TEST_P(Service, PlansKeepTheirLevelsAndTheirPreviousDive) {
   second["diver_profile"]["decompression_model"] = "vpmb";
   second["diver_profile"]["conservatism"] = 3;
   second["surface_interval_minutes"] = 90;
+  second["contingency_deeper"] = 6;
+  second["contingency_longer"] = 5;
   second["ccr_config"] = {{"o2Tank", {{"name", "O₂ Supply"}, {"volume", 3}}}};
   auto saved = e.call("POST", "/api/dive-plans", t, second);
   ASSERT_EQ(saved.status, 201) << saved.body.dump();
@@ -451,6 +453,8 @@ TEST_P(Service, PlansKeepTheirLevelsAndTheirPreviousDive) {
   EXPECT_EQ(back["diver_profile"]["decompression_model"], "vpmb");
   EXPECT_EQ(back["diver_profile"]["conservatism"], 3);
   EXPECT_EQ(back["surface_interval_minutes"], 90);
+  EXPECT_EQ(back["contingency_deeper"], 6);
+  EXPECT_EQ(back["contingency_longer"], 5);
   auto listed = e.call("GET", "/api/dive-plans", t).body;
   ASSERT_EQ(listed.size(), 2u);
   const Json& entry = listed[0]["id"] == id ? listed[0] : listed[1];
@@ -474,8 +478,11 @@ TEST_P(Service, PlansKeepTheirLevelsAndTheirPreviousDive) {
   }
   EXPECT_EQ(e.call("GET", path, t).body["previous_plan_id"], first) << "a refused update changes nothing";
 
-  // A plan saved before levels existed still reads back without them.
-  EXPECT_FALSE(e.call("GET", "/api/dive-plans/" + std::to_string(first), t).body.contains("levels"));
+  // A plan saved before levels and contingency amounts existed still reads back without them.
+  const Json older = e.call("GET", "/api/dive-plans/" + std::to_string(first), t).body;
+  EXPECT_FALSE(older.contains("levels"));
+  EXPECT_FALSE(older.contains("contingency_deeper"));
+  EXPECT_FALSE(older.contains("contingency_longer"));
   // Deleting the earlier dive leaves the later one, with its tissue state, readable.
   EXPECT_EQ(e.call("DELETE", "/api/dive-plans/" + std::to_string(first), t).status, 204);
   EXPECT_EQ(e.call("GET", path, t).body["previous_dive_tissues"], second["final_tissue_state"]);
@@ -743,6 +750,16 @@ TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
       {"profile model as a number", "/api/auth/profile/diver", R"({"decompression_model":1})", 422,
        "invalid_decompression_model"},
       {"profile conservatism -1", "/api/auth/profile/diver", R"({"conservatism":-1})", 422, "invalid_conservatism"},
+      {"contingency 4 m deeper (not offered)", "/api/dive-plans",
+       plan_with([](Json& p) { p["contingency_deeper"] = 4; }), 422, "invalid_contingency_deeper"},
+      {"contingency 12 m deeper", "/api/shared-plans", plan_with([](Json& p) { p["contingency_deeper"] = 12; }), 422,
+       "invalid_contingency_deeper"},
+      {"contingency deeper as text", "/api/dive-plans", plan_with([](Json& p) { p["contingency_deeper"] = "6"; }), 422,
+       "invalid_contingency_deeper"},
+      {"contingency 3.5 min longer", "/api/shared-plans",
+       plan_with([](Json& p) { p["contingency_longer"] = 3.5; }), 422, "invalid_contingency_longer"},
+      {"contingency 0 min longer", "/api/dive-plans", plan_with([](Json& p) { p["contingency_longer"] = 0; }), 422,
+       "invalid_contingency_longer"},
       {"fractional surface interval", "/api/dive-plans",
        plan_with([](Json& p) { p["surface_interval_minutes"] = 30.5; }), 422, "invalid_surface_interval_minutes"},
       {"negative surface interval", "/api/dive-plans",
@@ -912,6 +929,22 @@ TEST_P(Service, SharedRebreatherPlansKeepTheirBailout) {
   EXPECT_EQ(read.body["circuit_type"], "closed");
   EXPECT_EQ(read.body["bailout_config"]["stressFactor"], 2.5);
   EXPECT_EQ(read.body["bailout_config"]["bailoutTanks"][0]["gas"]["he"], 45);
+}
+
+// A shared plan keeps how much deeper and longer its contingency plans go.
+TEST_P(Service, SharedPlansKeepTheirContingencyAmounts) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("slate@example.com", "Slate Diver"));
+  Json share = stored_plan("");
+  share.erase("folder_id");
+  share["contingency_deeper"] = 6;
+  share["contingency_longer"] = 3;
+  auto shared = e.call("POST", "/api/shared-plans", t, share);
+  ASSERT_EQ(shared.status, 201) << shared.body.dump();
+  auto read = e.call("GET", "/api/shared-plans/" + shared.body["share_token"].get<std::string>());
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.body["contingency_deeper"], 6);
+  EXPECT_EQ(read.body["contingency_longer"], 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceBehindPublicAddress, ::testing::Values("sqlite", "postgresql"),

@@ -354,6 +354,18 @@ Json plan_levels(const Json& in) {
   return out;
 }
 
+// How much deeper (m) and longer (min) the plan's contingency plans go: a
+// whole number among the amounts the planner offers. Absent, the planner
+// takes the defaults, so plans stored before these keys read as they did.
+template <std::size_t N>
+void contingency_amount(const Json& in, Json& out, const char* key, const double (&choices)[N]) {
+  if (!in.contains(key) || in[key].is_null()) return;
+  const auto [lo, hi] = std::minmax_element(std::begin(choices), std::end(choices));
+  const double v = number_value(in[key], key, {*lo, *hi});
+  if (!is_whole(v) || std::find(std::begin(choices), std::end(choices), v) == std::end(choices)) invalid(key);
+  out[key] = in[key];
+}
+
 }  // namespace
 
 bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
@@ -422,6 +434,8 @@ Json clean_stored_plan(const Json& in, PlanVariant variant) {
   // A multi-level plan's bottom time is the sum of its levels.
   out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, kLevelDuration.hi * kMaxLevels});
   if (in.contains("levels") && !in["levels"].is_null()) out["levels"] = plan_levels(in["levels"]);
+  contingency_amount(in, out, "contingency_deeper", facts::kContingencyDeeperChoices);
+  contingency_amount(in, out, "contingency_longer", facts::kContingencyLongerChoices);
   if (in.contains("environment")) {
     const Json& e = in["environment"];
     if (!e.is_object()) invalid("environment");

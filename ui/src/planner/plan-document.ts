@@ -15,7 +15,7 @@ import {
   type TissueState,
 } from '../engine';
 import { clampProfile, DEFAULT_PROFILE, FEET_PER_METRE } from './settings';
-import { PLANNER_DIVE_FACTS, SETPOINT_FACTS, type Range } from '../lib/facts';
+import { CONTINGENCY_FACTS, PLANNER_DIVE_FACTS, SETPOINT_FACTS, type Range } from '../lib/facts';
 import { parseDecimal } from '../lib/decimal';
 
 // The plan being edited: what the diver typed, the settings and gases, and
@@ -75,6 +75,11 @@ export interface ContingencyAmounts {
   deeper: number;
   /** Minutes added to the last level. */
   longer: number;
+}
+
+/** The contingency amounts of a document: its own, or the defaults. */
+export function contingencyAmounts(doc: Pick<PlanDocument, 'contingency'>): ContingencyAmounts {
+  return doc.contingency ?? { deeper: CONTINGENCY_FACTS.defaultDeeper, longer: CONTINGENCY_FACTS.defaultLonger };
 }
 
 /** What the tank dialog returns. */

@@ -9,6 +9,7 @@ import {
   addLevel,
   buildEngineInput,
   changeSetting,
+  contingencyAmounts,
   editCcrCylinder,
   newDocument,
   replaceSettings,
@@ -294,6 +295,9 @@ describe('loading keeps stored values and fills only what is missing', () => {
       read: (d: PlanDocument) => [d.multiLevel, d.levels.map((l) => [l.depth, l.order, l.gasId ?? null])],
       expected: [true, [[30, 0, null], [20, 1, null]]],
     },
+    { what: 'a plan stored before contingency amounts were kept takes the defaults', stored: {}, read: (d: PlanDocument) => [contingencyAmounts(d), d.contingency], expected: [{ deeper: 3, longer: 3 }, undefined] },
+    { what: 'stored contingency amounts come back', stored: { contingency_deeper: 6, contingency_longer: 5 }, read: (d: PlanDocument) => [contingencyAmounts(d)], expected: [{ deeper: 6, longer: 5 }] },
+    { what: 'a contingency amount the planner does not offer reads as its default', stored: { contingency_deeper: 4, contingency_longer: '5' }, read: (d: PlanDocument) => [contingencyAmounts(d)], expected: [{ deeper: 3, longer: 3 }] },
     {
       what: 'an earlier dive saved without its tissue state asks for a re-save',
       stored: { previous_plan_id: 3, surface_interval_minutes: 0 },
@@ -308,6 +312,20 @@ describe('loading keeps stored values and fills only what is missing', () => {
     expect(applyStoredPlan(newDocument(false), { ...base, folder_id: 6 }, 1, 2).loadedPlanFolderId).toBe(6);
     expect(applyStoredPlan(newDocument(false), { ...base }, 1, 2).loadedPlanFolderId).toBe(2);
   });
+
+  it.each<{ variant: StoredPlanVariant }>([{ variant: { kind: 'new', name: 'Plan', folderId: null } }, { variant: { kind: 'share' } }])(
+    'the $variant.kind form keeps how much deeper and longer the contingency plans go',
+    ({ variant }) => {
+      const doc = { ...openCircuit(), contingency: { deeper: 6, longer: 5 } };
+      const stored = buildStoredPlan(doc, computePlan(doc), variant);
+      expect([stored?.contingency_deeper, stored?.contingency_longer]).toEqual([6, 5]);
+      const fresh = buildStoredPlan(openCircuit(), computePlan(openCircuit()), variant);
+      expect([fresh?.contingency_deeper, fresh?.contingency_longer]).toEqual([3, 3]);
+      const wire = JSON.parse(JSON.stringify(stored));
+      const back = variant.kind === 'share' ? applySharedPlan(newDocument(false), wire) : applyStoredPlan(newDocument(false), wire, 1, null);
+      expect(contingencyAmounts(back)).toEqual({ deeper: 6, longer: 5 });
+    },
+  );
 
   it('a shared multi-level plan opens with its levels', () => {
     const stored = buildStoredPlan(multiLevel(), computePlan(multiLevel()), { kind: 'share' });

@@ -1,5 +1,5 @@
 import type { DivePlanResult, GasMix, Tank, TissueState } from '../engine';
-import { buildEngineInput, environmentOf, sortedLevels, type PlanDocument } from './plan-document';
+import { buildEngineInput, contingencyAmounts, environmentOf, sortedLevels, type PlanDocument } from './plan-document';
 import { nucleiToWire } from './stored-plan';
 import { conservatismOf, modelOf } from './settings';
 
@@ -117,6 +117,9 @@ export function buildStoredPlan(doc: PlanDocument, result: DivePlanResult | null
     max_depth: input.maxDepth,
     bottom_time: input.bottomTime,
     ...(doc.multiLevel && doc.levels.length > 0 ? { levels: storedLevels(doc) } : {}),
+    // How much deeper (m) and longer (min) the plan's contingency plans go.
+    contingency_deeper: contingencyAmounts(doc).deeper,
+    contingency_longer: contingencyAmounts(doc).longer,
     environment: { water_type: environment.waterType, altitude: environment.altitude },
     diver_profile: storedProfile(doc, share),
     tanks: doc.tanks.map((tank) => ({

@@ -1,9 +1,11 @@
 import { createGas, createTank, type DiveLevel, type DiverProfile, type GasMix, type NucleiState, type Tank, type TissueState } from '../engine';
+import { CONTINGENCY_FACTS } from '../lib/facts';
 import {
   depthEntryText,
   diluentTankFor,
   newDocument,
   newLevelId,
+  type ContingencyAmounts,
   type PlanDocument,
   type PreviousDive,
 } from './plan-document';
@@ -114,6 +116,21 @@ function storedPreviousDive(plan: Json): PreviousDive {
   };
 }
 
+/**
+ * How much deeper and longer a plan's contingency plans go: each amount as
+ * stored when it is one the planner offers, else its default; a plan stored
+ * without them (before they were kept) takes the defaults.
+ */
+function storedContingency(plan: Json): ContingencyAmounts | undefined {
+  if (!('contingency_deeper' in plan) && !('contingency_longer' in plan)) return undefined;
+  const pick = (value: unknown, choices: readonly number[], fallback: number) =>
+    typeof value === 'number' && choices.includes(value) ? value : fallback;
+  return {
+    deeper: pick(plan.contingency_deeper, CONTINGENCY_FACTS.deeperChoices, CONTINGENCY_FACTS.defaultDeeper),
+    longer: pick(plan.contingency_longer, CONTINGENCY_FACTS.longerChoices, CONTINGENCY_FACTS.defaultLonger),
+  };
+}
+
 /** The part shared by stored and shared plans: unit, entries, environment, settings, tanks, levels. */
 function applyCommon(doc: PlanDocument, plan: Json): PlanDocument {
   const profileJson = isObject(plan.diver_profile) ? plan.diver_profile : {};
@@ -142,6 +159,7 @@ function applyCommon(doc: PlanDocument, plan: Json): PlanDocument {
     multiLevel: levels !== null,
     levels: levels ?? [],
     previousDive: fresh.previousDive,
+    contingency: storedContingency(plan),
   };
 }
 

@@ -9,25 +9,26 @@ import {
   type DivePlanInput,
   type DivePlanResult,
 } from '../engine';
-import { CONTINGENCY_FACTS } from '../lib/facts';
 import { useSession } from '../state/session-context';
 import { useMeasurement } from '../state/measurement-context';
 import { getDiverProfile } from '../service/profile';
 import { getDivePlan, getSharedPlan } from '../service/data';
 import {
   buildEngineInput,
+  contingencyAmounts,
   environmentOf,
   isReady,
   newDocument,
   replaceSettings,
   withDepthUnit,
-  type ContingencyAmounts,
   type PlanDocument,
   type TankWords,
 } from './plan-document';
 import { profileFromDiverProfile } from './settings';
 import type { ComparedPlan } from './results/compare';
 import { applySharedPlan, applyStoredPlan, planIdFrom } from './stored-plan';
+
+export { contingencyAmounts };
 
 export const RECALC_DELAY_MS = 300;
 /** Performance marks around one recalculation and the redraw of its result. */
@@ -63,11 +64,6 @@ export function computePlan(doc: PlanDocument, input: DivePlanInput = buildEngin
     }
   }
   return result;
-}
-
-/** The contingency amounts of a document: its own, or the defaults. */
-export function contingencyAmounts(doc: PlanDocument): ContingencyAmounts {
-  return doc.contingency ?? { deeper: CONTINGENCY_FACTS.defaultDeeper, longer: CONTINGENCY_FACTS.defaultLonger };
 }
 
 /** The contingency plans beside a plan the engine could schedule; null when it could not. */
