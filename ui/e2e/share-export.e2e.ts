@@ -138,6 +138,7 @@ describe('print view and PDF', () => {
       'Gas Consumption',
       'Safety Metrics',
       'Plan Settings',
+      'Contingencies',
     ]);
     const text = await view.innerText();
     expect(text).toContain('Maximum Depth:\n131 ft');

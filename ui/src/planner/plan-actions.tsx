@@ -73,6 +73,7 @@ export function PlanActions({ planner }: { planner: DivePlanner }) {
           sections={shareExport.sections}
           units={units}
           comparison={planner.planA}
+          contingencies={planner.contingencies}
         />
       )}
     </div>

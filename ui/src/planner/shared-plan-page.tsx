@@ -18,28 +18,35 @@ import { readSharedRecord, type SharedRecord, type SharedSegment } from './share
 import { modelLines, speedText } from './format';
 import { buildEngineInput, isReady, newDocument } from './plan-document';
 import { applySharedPlan } from './stored-plan';
-import { computePlan } from './use-dive-planner';
+import { computeContingencies, computePlan } from './use-dive-planner';
+import { ContingencySlate } from './results/contingency-slate';
 import { formatDate } from '../lib/dates';
 import { PrintChart } from './export/print-chart';
 import type { DepthUnit } from './results/types';
 
 /**
- * The profile chart of a shared plan, as the PDF draws it: the plan's inputs
- * planned again by the same engine (the shared record keeps the schedule's
- * rows, not the samples a chart needs).
+ * A shared plan planned again by the same engine from its inputs: the shared
+ * record keeps the schedule's rows, not the samples a chart needs nor the
+ * contingency plans.
  */
-function SharedProfileChart({ raw, depthUnit }: { raw: unknown; depthUnit: DepthUnit }) {
-  const chart = useMemo(() => {
+function useReplanned(raw: unknown, depthUnit: DepthUnit) {
+  return useMemo(() => {
     const doc = applySharedPlan(newDocument(depthUnit === 'feet'), raw);
     if (!isReady(doc)) return null;
     const input = buildEngineInput(doc);
     const result = computePlan(doc, input);
-    return result && result.profilePoints.length > 0 ? { result, tanks: input.tanks } : null;
+    if (!result) return null;
+    return { doc, input, result, contingencies: computeContingencies(doc, input, result) };
   }, [raw, depthUnit]);
-  if (!chart) return null;
+}
+type Replanned = ReturnType<typeof useReplanned>;
+
+/** The profile chart of a shared plan, as the PDF draws it. */
+function SharedProfileChart({ replanned, depthUnit }: { replanned: Replanned; depthUnit: DepthUnit }) {
+  if (!replanned || replanned.result.profilePoints.length === 0) return null;
   return (
     <div className="overflow-x-auto rounded-xl bg-white p-2">
-      <PrintChart result={chart.result} tanks={chart.tanks} depthUnit={depthUnit} />
+      <PrintChart result={replanned.result} tanks={replanned.input.tanks} depthUnit={depthUnit} />
     </div>
   );
 }
@@ -109,6 +116,7 @@ const cell = 'px-3 py-2 whitespace-nowrap';
 function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) {
   const { t, i18n } = useTranslation();
   const { theme } = useTheme();
+  const replanned = useReplanned(raw, plan.depthUnit);
   const depth = (metres: number) => formatDepth(metres, plan.depthUnit);
   const phase = (s: SharedSegment) => {
     switch (s.type) {
@@ -203,7 +211,7 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
         </Card>
 
         <Card title={t('divePlanner.diveProfile')}>
-          <SharedProfileChart raw={raw} depthUnit={plan.depthUnit} />
+          <SharedProfileChart replanned={replanned} depthUnit={plan.depthUnit} />
         </Card>
 
         <Card title={t('divePlanner.divePlan')}>
@@ -321,6 +329,21 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
             ]}
           />
         </Card>
+
+        {replanned?.contingencies && (
+          <Card title={t('divePlanner.contingency.title')}>
+            {replanned.doc.multiLevel && <p className="mb-3 text-sm text-slate-500 dark:text-slate-400">{t('divePlanner.contingency.multiLevelNote')}</p>}
+            <ContingencySlate
+              contingencies={replanned.contingencies}
+              plan={replanned.result}
+              maxDepth={replanned.input.maxDepth}
+              bottomTime={replanned.input.bottomTime}
+              closed={replanned.doc.circuitType === 'closed'}
+              units={{ depthUnit: plan.depthUnit, system: plan.system }}
+              variant="screen"
+            />
+          </Card>
+        )}
 
         <section aria-labelledby="shared-safety" className="rounded-2xl border border-amber-300 bg-amber-50 p-5 text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200">
           <h2 id="shared-safety" className="mb-1 flex items-center gap-2 font-semibold">

@@ -6,6 +6,7 @@ export const PRINT_SECTION_KEYS = [
   'safetyMetrics',
   'planSettings',
   'bailoutAnalysis',
+  'contingencies',
 ] as const;
 export type PrintSectionKey = (typeof PRINT_SECTION_KEYS)[number];
 export type PrintSections = Record<PrintSectionKey, boolean>;
@@ -21,6 +22,7 @@ export const SECTION_LABELS: Record<PrintSectionKey, string> = {
   safetyMetrics: 'divePlanner.printSafetyMetrics',
   planSettings: 'divePlanner.planSettings',
   bailoutAnalysis: 'divePlanner.ccr.bailoutAnalysis',
+  contingencies: 'divePlanner.contingency.title',
 };
 
 /** Sections a plan can have: tanks belong to open circuit, the bailout to a rebreather with bailout on. */

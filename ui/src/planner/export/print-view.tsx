@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import { formatDate, formatTime } from '../../lib/dates';
 import { CheckCircle2, XCircle } from 'lucide-react';
-import type { DivePlanInput, DivePlanResult, PlanSegment, Tank } from '../../engine';
+import type { ContingencyResult, DivePlanInput, DivePlanResult, PlanSegment, Tank } from '../../engine';
 import { Logo } from '../../components/logo';
 import { modAt, type PlanDocument } from '../plan-document';
 import { fixed, formatDepth, formatPressure, formatVolume, roundHalfUp, shownEnd } from '../results/format';
@@ -15,6 +15,7 @@ import { tankName, type Units } from '../results/message-text';
 import { stopEndRuntimes, tableRows, tableTotals, type PhaseLabel } from '../results/table-rows';
 import { modelLines, speedText } from '../format';
 import { comparisonRows, modelText, quantityText, rowLabel, type ComparedPlan } from '../results/compare';
+import { ContingencySlate } from '../results/contingency-slate';
 import { PrintChart } from './print-chart';
 import type { PrintSections } from './print-sections';
 import './print-view.css';
@@ -30,6 +31,8 @@ export interface PrintViewProps {
   units: Units;
   /** Plan A while the planner compares two plans; the printout then holds a comparison with it. */
   comparison?: ComparedPlan | null;
+  /** The contingency plans of `result`, when the engine could make them. */
+  contingencies: ContingencyResult | null;
 }
 
 
@@ -439,8 +442,26 @@ function Comparison({ a, b, units }: { a: ComparedPlan; b: ComparedPlan; units: 
   );
 }
 
+function Contingencies({ doc, result, input, contingencies, units }: { doc: PlanDocument; result: DivePlanResult; input: DivePlanInput; contingencies: ContingencyResult; units: Units }) {
+  const { t } = useTranslation();
+  return (
+    <Section name="contingencies" title={t('divePlanner.contingency.title')}>
+      {doc.multiLevel && <p className="print-note">{t('divePlanner.contingency.multiLevelNote')}</p>}
+      <ContingencySlate
+        contingencies={contingencies}
+        plan={result}
+        maxDepth={input.maxDepth}
+        bottomTime={input.bottomTime}
+        closed={doc.circuitType === 'closed'}
+        units={units}
+        variant="print"
+      />
+    </Section>
+  );
+}
+
 /** The print view's content; `PrintView` attaches it to the end of the page body. */
-export function PrintContent({ doc, result, input, planName, sections, units, comparison }: PrintViewProps) {
+export function PrintContent({ doc, result, input, planName, sections, units, comparison, contingencies }: PrintViewProps) {
   const { t, i18n } = useTranslation();
   // The header and footer show when this result was drawn.
   const now = useMemo(() => new Date(), [result]);
@@ -464,6 +485,9 @@ export function PrintContent({ doc, result, input, planName, sections, units, co
       {sections.safetyMetrics && <SafetyMetrics doc={doc} result={result} units={units} />}
       {sections.planSettings && <PlanSettings doc={doc} units={units} />}
       {sections.bailoutAnalysis && !open && doc.bailoutConfig.enabled && <Bailout result={result} units={units} />}
+      {sections.contingencies && contingencies && (
+        <Contingencies doc={doc} result={result} input={input} contingencies={contingencies} units={units} />
+      )}
       <footer className="print-footer">
         <span>{t('divePlanner.printGeneratedBy')}</span>
         <span>
@@ -486,6 +510,7 @@ export const PrintView = memo(
   (a, b) =>
     a.result === b.result &&
     a.input === b.input &&
+    a.contingencies === b.contingencies &&
     a.planName === b.planName &&
     a.comparison === b.comparison &&
     a.sections === b.sections &&
