@@ -38,6 +38,8 @@ const LANGUAGES = [
     warnings: 'Warnungen',
     ndl: 'Tauchgang 1 überschreitet die Nullzeit: 30 min geplant',
     decimal: /\d,\d/,
+    summary: 'Planübersicht',
+    air: 'Luft',
   },
   {
     locale: 'fr-FR',
@@ -52,6 +54,8 @@ const LANGUAGES = [
     warnings: 'Avertissements',
     ndl: 'La plongée 1 dépasse la courbe de sécurité : 30 min prévues',
     decimal: /\d,\d/,
+    summary: 'Résumé du plan',
+    air: 'Air',
   },
 ];
 
@@ -84,6 +88,29 @@ describe('engine messages in the diver language', () => {
     const lines = (await warnings.innerText()).replace(/\s+/g, ' ');
     expect(lines).toContain(l.ndl);
     expect(lines).not.toMatch(ENGLISH);
+    // The whole successive-dives view: no English sentence, the gas named in the language.
+    const day = (await page.getByRole('main').innerText()).replace(/\s+/g, ' ');
+    expect(day).not.toMatch(ENGLISH);
+    expect(day).not.toMatch(/No-Deco|Sequence|Analysis/);
+    expect(day).toContain(l.air);
+    await context.close();
+  });
+
+  it.each(LANGUAGES)('a planned dive shows its figures with the decimal sign of $locale', async (l) => {
+    const { context, page } = await openAsDiver(browser, service, { locale: l.locale, path: '/dive-planner', profile: { measurement_system: 'metric' } });
+    const planner = page.getByRole('main');
+    await planner.getByLabel(l.depth).first().fill('30');
+    await planner.getByLabel(l.time).first().fill('25');
+    await page.getByRole('button', { name: l.addBottom }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('button', { name: l.add, exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const summary = await messagesText(page, l.summary);
+    // ppO2 0,84 bar on air at 30 m, never "0.84".
+    expect(summary).toContain('0,84');
+    expect(summary).not.toMatch(/\d\.\d\d/);
+    const results = (await planner.innerText()).replace(/\s+/g, ' ');
+    expect(results).not.toMatch(/\b\d+\.\d+ (bar|min|g\/L|L\/min)\b/);
     await context.close();
   });
 });

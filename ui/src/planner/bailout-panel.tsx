@@ -6,6 +6,7 @@ import { Label, Panel, Switch } from './fields';
 import { AddCard, TankCard, type TankTarget } from './tanks-panel';
 import type { TankDialogRequest } from './tank-dialog';
 import { modAt } from './plan-document';
+import { gasName as gasLabel } from '../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
@@ -61,7 +62,7 @@ export function BailoutEditor({
                 key={tank.id}
                 tone="orange"
                 badge="BAILOUT"
-                name={tank.gas.name}
+                name={gasLabel(tank.gas.name, t)}
                 rows={[
                   [t('divePlanner.volume'), `${tank.volume}L`],
                   [t('divePlanner.total'), `${Math.round(tank.volume * tank.startPressure)}L`],

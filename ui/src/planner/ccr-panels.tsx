@@ -13,6 +13,7 @@ import {
 import { FilteredField, Label, Panel, fieldClass } from './fields';
 import { depthScale, pressureScale, pressureText } from './format';
 import { UnitButton } from './main-panel';
+import { gasName as gasLabel } from '../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
@@ -168,7 +169,7 @@ function CylinderCard({ doc, edit, which, title }: { doc: PlanDocument; edit: Ed
     <div role="group" aria-label={title} className="rounded-xl border border-slate-200 p-4 dark:border-slate-700">
       <div className="mb-3 flex items-center justify-between">
         <h3 className="font-semibold">{title}</h3>
-        <span className="text-sm text-slate-500 dark:text-slate-400">{tank.gas.name}</span>
+        <span className="text-sm text-slate-500 dark:text-slate-400">{gasLabel(tank.gas.name, t)}</span>
       </div>
       <div className="grid grid-cols-3 gap-2">
         <ImmediateField

@@ -19,6 +19,7 @@ import {
 } from './plan-document';
 import { Label, NumberField, Panel, fieldClass } from './fields';
 import { levelDepth } from './format';
+import { gasName as gasLabel } from '../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
@@ -68,9 +69,9 @@ function LevelDialog({
           hint={
             bottomGas &&
             (exceeds ? (
-              <span className="text-amber-700 dark:text-amber-400">{t('divePlanner.depthExceedsMod', { mod, gasName: bottomGas.name })}</span>
+              <span className="text-amber-700 dark:text-amber-400">{t('divePlanner.depthExceedsMod', { mod, gasName: gasLabel(bottomGas.name, t) })}</span>
             ) : (
-              `MOD ${bottomGas.name}: ${mod}m`
+              `MOD ${gasLabel(bottomGas.name, t)}: ${mod}m`
             ))
           }
         />
@@ -91,10 +92,10 @@ function LevelDialog({
               value={gasId ?? ''}
               onChange={(event) => setEntry((e) => ({ ...e, gasId: event.target.value || undefined }))}
             >
-              <option value="">{bottomGas?.name ?? t('divePlanner.bottomGas')}</option>
+              <option value="">{bottomGas ? gasLabel(bottomGas.name, t) : t('divePlanner.bottomGas')}</option>
               {gases.map(({ gas, mod: gasMod }) => (
                 <option key={gas.id} value={gas.id}>
-                  {`${gas.name} (MOD ${gasMod}m)`}
+                  {`${gasLabel(gas.name, t)} (MOD ${gasMod}m)`}
                 </option>
               ))}
             </select>
@@ -103,11 +104,11 @@ function LevelDialog({
         )}
         <p className="text-sm">
           {t('divePlanner.levelSummary')} {levelDepth(entry.depth)}m × {entry.duration} min
-          {chosen && <span className="text-green-600 dark:text-green-400"> ({chosen.name})</span>}
+          {chosen && <span className="text-green-600 dark:text-green-400"> ({gasLabel(chosen.name, t)})</span>}
         </p>
         {exceeds && (
           <p className="rounded-lg bg-amber-50 p-3 text-sm text-amber-700 dark:bg-amber-950/40 dark:text-amber-300">
-            {t('divePlanner.depthExceedsMod', { mod, gasName: bottomGas.name })}
+            {t('divePlanner.depthExceedsMod', { mod, gasName: gasLabel(bottomGas.name, t) })}
           </p>
         )}
         <div className="flex justify-end gap-2">
@@ -180,9 +181,9 @@ export function LevelsPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
                 <span className="font-semibold">{levelDepth(level.depth)}m</span>
                 <span>×</span>
                 <span>{level.duration} min</span>
-                {gas && <span className="rounded-full bg-green-600 px-2 py-0.5 text-xs font-semibold text-white">{gas}</span>}
+                {gas && <span className="rounded-full bg-green-600 px-2 py-0.5 text-xs font-semibold text-white">{gasLabel(gas, t)}</span>}
                 {deep && bottomGas && (
-                  <span className="text-sm text-amber-700 dark:text-amber-300">{t('divePlanner.exceedsMod', { mod, gas: bottomGas.name })}</span>
+                  <span className="text-sm text-amber-700 dark:text-amber-300">{t('divePlanner.exceedsMod', { mod, gas: gasLabel(bottomGas.name, t) })}</span>
                 )}
                 <span className="ml-auto flex gap-1">
                   <button type="button" className="icon-button" title={t('common.moveUp')} aria-label={t('common.moveUp')} disabled={index === 0} onClick={() => edit((d) => moveLevel(d, level.id, -1))}>

@@ -23,6 +23,7 @@ import { ContingencySlate } from './results/contingency-slate';
 import { formatDate } from '../lib/dates';
 import { PrintChart } from './export/print-chart';
 import type { DepthUnit } from './results/types';
+import { gasName as gasLabel } from '../i18n/gas-name';
 
 /**
  * A shared plan planned again by the same engine from its inputs: the shared
@@ -155,9 +156,9 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
   }
   const p = plan.profile;
   const safety: Array<readonly [string, ReactNode, boolean]> = [
-    [`PPO₂ (${t('divePlanner.bottom')})`, `${plan.maxBottomPpo2.toFixed(2)} bar`, plan.maxBottomPpo2 > p.activePpo2],
+    [`PPO₂ (${t('divePlanner.bottom')})`, `${fixed(plan.maxBottomPpo2, 2)} bar`, plan.maxBottomPpo2 > p.activePpo2],
   ];
-  if (plan.maxDecoPpo2 > 0) safety.push([`PPO₂ (${t('divePlanner.deco')})`, `${plan.maxDecoPpo2.toFixed(2)} bar`, plan.maxDecoPpo2 > p.decoPpo2]);
+  if (plan.maxDecoPpo2 > 0) safety.push([`PPO₂ (${t('divePlanner.deco')})`, `${fixed(plan.maxDecoPpo2, 2)} bar`, plan.maxDecoPpo2 > p.decoPpo2]);
   safety.push(
     [t('divePlanner.cnsToxicity'), `${roundHalfUp(plan.cnsOxygenPercent)}%`, plan.cnsOxygenPercent > 100],
     [t('divePlanner.otuUnits'), String(roundHalfUp(plan.otuUnits)), plan.otuUnits > 300],
@@ -231,7 +232,7 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
                   <td className={cell}>{moving ? `${depth(s.startDepth)} → ${depth(s.endDepth)}` : depth(s.startDepth)}</td>
                   <td className={cell}>{roundHalfUp(s.duration, 1)} min</td>
                   <td className={cell}>{roundHalfUp(s.runTime)} min</td>
-                  <td className={cell}>{s.gasName}</td>
+                  <td className={cell}>{gasLabel(s.gasName, t)}</td>
                 </tr>
               );
             })}
@@ -258,7 +259,7 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
                 <tr key={index} className="border-t border-slate-100 dark:border-slate-800">
                   <td className={cell}>{depth(stop.depth)}</td>
                   <td className={cell}>{roundHalfUp(stop.duration)} min</td>
-                  <td className={cell}>{stop.gasName}</td>
+                  <td className={cell}>{gasLabel(stop.gasName, t)}</td>
                   <td className={cell}>{stopEnds[index]} min</td>
                 </tr>
               ))}
@@ -280,7 +281,7 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
               rows={plan.tanks.map((tank, index) => (
                 <tr key={index} className="border-t border-slate-100 dark:border-slate-800">
                   <td className={cell}>{tank.name}</td>
-                  <td className={cell}>{tank.gasName}</td>
+                  <td className={cell}>{gasLabel(tank.gasName, t)}</td>
                   <td className={cell}>{tankSize(tank)}</td>
                   <td className={cell}>{formatPressure(tank.startPressure, plan.system)}</td>
                   <td className={cell}>{formatPressure(tank.reservePressure, plan.system)}</td>

@@ -6,6 +6,7 @@ import { fixed, formatVolume } from './results/format';
 import { bottomTanks, decoTanks, modAt, specOf, type TankSpec } from './plan-document';
 import { Panel } from './fields';
 import type { TankDialogRequest } from './tank-dialog';
+import { gasName as gasLabel } from '../i18n/gas-name';
 
 /** MOD of a tank's gas at the plan's current limit for its role. */
 export const currentMod = (tank: Tank, profile: DiverProfile) =>
@@ -121,7 +122,7 @@ export function TanksPanel({
           <TankCard
             tone="blue"
             badge={t('divePlanner.bottom')}
-            name={first.gas.name}
+            name={gasLabel(first.gas.name, t)}
             rows={[
               [t('divePlanner.tanksLabel'), `${set.length} × ${cylinderText(first, profile)}`],
               [t('divePlanner.total'), contentsText(set, profile)],
@@ -141,7 +142,7 @@ export function TanksPanel({
             key={tank.id}
             tone="orange"
             badge={t('divePlanner.deco')}
-            name={tank.gas.name}
+            name={gasLabel(tank.gas.name, t)}
             rows={[
               [t('divePlanner.volume'), cylinderText(tank, profile)],
               [t('divePlanner.total'), contentsText([tank], profile)],

@@ -19,6 +19,7 @@ import { ContingencySlate } from '../results/contingency-slate';
 import { PrintChart } from './print-chart';
 import type { PrintSections } from './print-sections';
 import './print-view.css';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 export const PRINT_VIEW_ID = 'dive-plan-print';
 
@@ -112,7 +113,7 @@ function PlanTable({ result, units, footer }: { result: DivePlanResult; units: U
             <td>{depthOf(row.segment)}</td>
             <td>{row.duration} min</td>
             <td>{row.runtime} min</td>
-            <td>{row.segment.setpoint !== undefined ? `SP ${fixed(row.segment.setpoint, 1)}` : row.segment.gasName}</td>
+            <td>{row.segment.setpoint !== undefined ? `SP ${fixed(row.segment.setpoint, 1)}` : gasLabel(row.segment.gasName, t)}</td>
             <td>{fixed(row.segment.ppo2, 2)}</td>
             {footer.gas !== undefined && <td>{formatVolume(row.gasUsed, units.system)}</td>}
           </tr>
@@ -204,7 +205,7 @@ function DecoSchedule({ result, units }: { result: DivePlanResult; units: Units 
             <tr key={index}>
               <td>{formatDepth(stop.depth, units.depthUnit)}</td>
               <td>{roundHalfUp(stop.duration, 1)} min</td>
-              <td>{stop.gasName}</td>
+              <td>{gasLabel(stop.gasName, t)}</td>
               <td>{ends[index]} min</td>
             </tr>
           ))}
@@ -242,7 +243,7 @@ function Tanks({ doc, units }: { doc: PlanDocument; units: Units }) {
           {doc.tanks.map((tank) => (
             <tr key={tank.id}>
               <td>{tankName(tank.name, t)}</td>
-              <td>{tank.gas.name}</td>
+              <td>{gasLabel(tank.gas.name, t)}</td>
               <td>{tank.volume} L</td>
               <td>{formatPressure(tank.startPressure, units.system)}</td>
               <td>{formatPressure(tank.reservePressure, units.system)}</td>
@@ -276,7 +277,7 @@ function GasConsumption({ result, units }: { result: DivePlanResult; units: Unit
           {result.tankConsumption.map((line) => (
             <tr key={line.tankId} className={line.isAdequate ? undefined : 'print-bold'}>
               <td>{tankName(line.tankName, t)}</td>
-              <td>{line.gasName}</td>
+              <td>{gasLabel(line.gasName, t)}</td>
               <td>{volume(line.gasUsed)}</td>
               <td>{volume(Math.max(0, line.remaining - line.reserveGas))}</td>
               <td>{volume(line.reserveGas)}</td>
@@ -379,7 +380,7 @@ function Bailout({ result, units }: { result: DivePlanResult; units: Units }) {
           {bailout.gasRequirements.map((need) => (
             <tr key={need.tankId} className={need.isAdequate ? undefined : 'print-bold'}>
               <td>{tankName(need.tankName, t)}</td>
-              <td>{need.gasName}</td>
+              <td>{gasLabel(need.gasName, t)}</td>
               <td>{formatVolume(need.litersNeeded, units.system)}</td>
               <td>{formatVolume(need.litersAvailable, units.system)}</td>
               <td className={need.isAdequate ? 'print-good' : 'print-alarm'}>{need.isAdequate ? '✓' : '✗'}</td>

@@ -8,6 +8,7 @@ import { MessageBoxes } from './messages-panel';
 import { ProfileChart } from './profile-chart';
 import { RuntimeTable } from './runtime-table';
 import { tankName, type Units } from './message-text';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 export type BailoutStatus = 'adequate' | 'marginal' | 'insufficient';
 
@@ -90,7 +91,7 @@ export function BailoutPanel({ bailout, failureDepth, bailoutTanks, units }: Bai
             <li key={requirement.tankId}>
               <div className="flex items-center justify-between gap-2 text-sm">
                 <span className="font-medium">
-                  {tankName(requirement.tankName, t)} ({requirement.gasName})
+                  {tankName(requirement.tankName, t)} ({gasLabel(requirement.gasName, t)})
                 </span>
                 <span className={`inline-flex items-center gap-1 font-semibold ${tone}`}>
                   {requirement.isAdequate ? <CheckCircle2 className="size-4" aria-hidden /> : <AlertTriangle className="size-4" aria-hidden />}

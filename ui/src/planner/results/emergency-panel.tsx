@@ -8,6 +8,7 @@ import { GasPill } from './parts';
 import { isBottomLine } from './gas-panels';
 import { tankName, type Units } from './message-text';
 import { STRESS_FACTORS, type StressFactor } from './types';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 export type EmergencyStatus = 'adequate' | 'marginal' | 'insufficient';
 
@@ -58,7 +59,7 @@ function TankStatusCard({ status, units }: { status: EmergencyTankStatus; units:
       <div className="flex items-start justify-between gap-2">
         <div>
           <div className="font-semibold">{name}</div>
-          <div className="text-xs text-slate-600 dark:text-slate-400">{status.gasName}</div>
+          <div className="text-xs text-slate-600 dark:text-slate-400">{gasLabel(status.gasName, t)}</div>
         </div>
         {status.status === 'adequate' ? (
           <span className="inline-flex items-center gap-1 rounded-full bg-emerald-100 px-2 py-0.5 text-xs font-semibold text-emerald-700 dark:bg-emerald-950/50 dark:text-emerald-300">
@@ -252,7 +253,7 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
                       <td className="py-1 pr-3">{segmentText(segment, t, units)}</td>
                       <td className="py-1 pr-3">{roundHalfUp(segment.duration, 1)} min</td>
                       <td className="py-1 pr-3">
-                        <GasPill name={segment.gasName} color={tableGasColor(segment.gasName)} />
+                        <GasPill name={gasLabel(segment.gasName, t)} color={tableGasColor(segment.gasName)} />
                       </td>
                       <td className="py-1">{formatVolume(segment.gasConsumed, units.system)}</td>
                     </tr>

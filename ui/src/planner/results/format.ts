@@ -2,6 +2,7 @@
 // holds metres, bar and surface litres; feet, psi and cubic feet exist only
 // here, converted by the engine's own unit functions.
 import { barToPsi, litresToCubicFeet, metersToFeet } from '../../engine';
+import { i18n } from '../../i18n';
 import { formatNumber } from '../../lib/numbers';
 import type { DepthUnit, MeasurementSystem } from './types';
 
@@ -11,10 +12,13 @@ export function roundHalfUp(value: number, decimals = 0): number {
   return Math.sign(value) * Math.round(Math.abs(value) * scale + 1e-9) / scale;
 }
 
-/** A number with a fixed count of decimals, rounded half up. */
-export function fixed(value: number, decimals: number): string {
+/** The language figures are written in when a caller names none: the interface's own. */
+const shownLanguage = () => i18n.language || 'en';
+
+/** A number with a fixed count of decimals, rounded half up, with the language's decimal sign ("1,25" in German). */
+export function fixed(value: number, decimals: number, language = shownLanguage()): string {
   if (!Number.isFinite(value)) return '-';
-  return roundHalfUp(value, decimals).toFixed(decimals);
+  return formatNumber(roundHalfUp(value, decimals), language, decimals);
 }
 
 export const depthUnitFor = (system: MeasurementSystem): DepthUnit => (system === 'imperial' ? 'feet' : 'meters');
@@ -28,7 +32,7 @@ export function formatDepth(metres: number, unit: DepthUnit): string {
  * A depth read out of an engine sentence: whole metres as formatDepth gives
  * them, a fractional one (a limit of 0.1 m, a depth typed in feet) to 0.1.
  */
-export function formatDepthFine(metres: number, unit: DepthUnit, language = 'en'): string {
+export function formatDepthFine(metres: number, unit: DepthUnit, language = shownLanguage()): string {
   const shown = unit === 'feet' ? metersToFeet(metres) : metres;
   const decimals = Number.isInteger(metres) ? 0 : 1;
   return `${formatNumber(shown, language, decimals)} ${unit === 'feet' ? 'ft' : 'm'}`;
@@ -49,15 +53,15 @@ export function depthValue(metres: number, unit: DepthUnit, decimals = 1): numbe
 export const depthSuffix = (unit: DepthUnit) => (unit === 'feet' ? 'ft' : 'm');
 
 /** Surface litres of gas: "1220 L", or in imperial "43.1 cu ft". */
-export function formatVolume(litres: number, system: MeasurementSystem, language = 'en'): string {
+export function formatVolume(litres: number, system: MeasurementSystem, language = shownLanguage()): string {
   if (system === 'imperial') return `${formatNumber(litresToCubicFeet(litres), language, 1)} cu ft`;
   return `${formatNumber(litres, language, 0)} L`;
 }
 
 /** A gas rate in L/min (two decimals), or cu ft/min. */
-export function formatRate(litresPerMinute: number, system: MeasurementSystem): string {
-  if (system === 'imperial') return `${fixed(litresToCubicFeet(litresPerMinute), 3)} cu ft/min`;
-  return `${fixed(litresPerMinute, 2)} L/min`;
+export function formatRate(litresPerMinute: number, system: MeasurementSystem, language = shownLanguage()): string {
+  if (system === 'imperial') return `${fixed(litresToCubicFeet(litresPerMinute), 3, language)} cu ft/min`;
+  return `${fixed(litresPerMinute, 2, language)} L/min`;
 }
 
 /** A cylinder pressure: "150 bar" or "2176 psi". */

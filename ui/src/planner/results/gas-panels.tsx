@@ -4,6 +4,7 @@ import type { DivePlanInput, DivePlanResult, TankConsumption } from '../../engin
 import { fixed, formatRate, formatVolume, roundHalfUp } from './format';
 import { Figure, Panel } from './parts';
 import { tankName, type Units } from './message-text';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 /** A bottom-gas line: the combined back gas, or a tank whose name says so. */
 export const isBottomLine = (tankId: string, name: string) =>
@@ -40,7 +41,7 @@ function TankCard({ line, units }: { line: TankConsumption; units: Units }) {
             {bottom ? t('divePlanner.bottom') : t('divePlanner.deco')}
           </span>
           <div className="mt-1 font-semibold">{name}</div>
-          <div className="text-xs text-slate-600 dark:text-slate-400">{line.gasName}</div>
+          <div className="text-xs text-slate-600 dark:text-slate-400">{gasLabel(line.gasName, t)}</div>
         </div>
         {line.isAdequate ? <OkBadge /> : <AlertTriangle className="size-5 text-red-500" aria-hidden />}
       </div>

@@ -17,6 +17,7 @@ import { chartModel, OTHER_PHASE, PHASE_KEYS, PHASE_STYLE, type ChartSample } fr
 import { depthSuffix, fixed, tablePpo2Band } from './format';
 import { BAND_TEXT, Panel } from './parts';
 import type { DepthUnit } from './types';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 const AXIS_TICK = { fontSize: 11, fill: '#64748b' };
 const PROFILE = '#3b82f6';
@@ -52,7 +53,7 @@ function PopUp({ active, payload, unit }: { active?: boolean; payload?: Readonly
       <div className="flex items-center gap-1.5">
         <span>{rebreather ? t('divePlanner.ccr.setpoint') : t('divePlanner.gas')}:</span>
         <span aria-hidden className="size-2 rounded-full" style={{ backgroundColor: sample.gasColor }} />
-        <span>{sample.gasName}</span>
+        <span>{gasLabel(sample.gasName, t)}</span>
       </div>
       {rebreather && sample.equivalentO2 !== undefined && (
         <div>

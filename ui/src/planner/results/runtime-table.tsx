@@ -7,6 +7,7 @@ import { fixed, formatDepth, formatVolume, tablePpo2Band, tableGasColor } from '
 import { Figure, GasPill, HelpText, Panel } from './parts';
 import { tableRows, tableTotals, type PhaseLabel, type TableRow } from './table-rows';
 import type { Units } from './message-text';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 const ICONS = {
   descent: ArrowDown,
@@ -88,7 +89,7 @@ function Row({ row, rebreather, units, compact }: { row: TableRow; rebreather: b
       <td className="px-3 py-2 whitespace-nowrap">{fixed(row.duration, 1)} min</td>
       <td className="px-3 py-2 whitespace-nowrap">{row.runtime} min</td>
       <td className="px-3 py-2">
-        <GasPill name={s.gasName} color={tableGasColor(s.gasName)} />
+        <GasPill name={gasLabel(s.gasName, t)} color={tableGasColor(s.gasName)} />
       </td>
       {!compact && rebreather && (
         <td className="px-3 py-2">{s.equivalentO2 !== undefined ? `${Math.round(s.equivalentO2)}%` : '-'}</td>

@@ -6,6 +6,7 @@ import { BAND_TEXT, HelpText, Panel, Tile } from './parts';
 import { DecoExplanationDialog } from './deco-explanation-dialog';
 import type { Units } from './message-text';
 import { modelLines } from '../format';
+import { formatNumber } from '../../lib/numbers';
 
 const worst = (...bands: Band[]): Band =>
   bands.includes('danger') ? 'danger' : bands.includes('warning') ? 'warning' : 'ok';
@@ -62,7 +63,7 @@ function OpenCircuitPpo2({ result, profile }: { result: DivePlanResult; profile:
  * setpoints: amber above what the diver planned, red above 1.6 bar.
  */
 function RebreatherSetpoint({ result, profile }: { result: DivePlanResult; profile: Partial<DiverProfile> }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const metrics = result.ccrMetrics;
   const planned = Math.max(metrics?.highSetpoint ?? 0, profile.activePpo2 ?? 1.4);
   const loop: Band =
@@ -70,7 +71,7 @@ function RebreatherSetpoint({ result, profile }: { result: DivePlanResult; profi
   return (
     <Tile label={t('divePlanner.ccr.setpoint')} help={t('divePlanner.ccr.tooltips.setpointSummary')} band={loop}>
       <span className="block text-sm">
-        SP: {metrics ? `${metrics.lowSetpoint} → ${metrics.highSetpoint}` : fixed(result.maxBottomPpo2, 2)}
+        SP: {metrics ? `${formatNumber(metrics.lowSetpoint, i18n.language)} → ${formatNumber(metrics.highSetpoint, i18n.language)}` : fixed(result.maxBottomPpo2, 2)}
       </span>
       {metrics && (
         <span className="block text-sm">
