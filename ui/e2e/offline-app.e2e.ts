@@ -259,28 +259,59 @@ describe('a new version', () => {
   });
 });
 
-describe.each(['light', 'dark'] as const)('the offline notice in the %s theme', (theme) => {
-  it('appears when the network goes and passes axe-core', async () => {
+/** axe-core's WCAG 2.1 A/AA findings inside the elements `selectors` pick. */
+async function axeFindings(page: Page, selectors: string[]) {
+  await page.addScriptTag({ path: axeSource });
+  const results = (await page.evaluate(
+    (include) =>
+      (window as unknown as { axe: typeof import('axe-core') }).axe.run(
+        { include: include.map((selector) => [selector]) },
+        { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] }, resultTypes: ['violations'] },
+      ),
+    selectors,
+  )) as AxeResults;
+  return results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+describe.each(['light', 'dark'] as const)('offline in the %s theme', (theme) => {
+  it('the notice, and the controls that wait for the network with their reason, pass axe-core', async () => {
     const account = await newAccount(service, `notice-${theme}`);
+    await savePlan(service, account.token, forty(), 'Blue Hole 40m');
     // axe is put into the page as a script, which the content policy forbids.
     const context = await browser.newContext({ baseURL: service.origin, viewport: { width: 390, height: 844 }, bypassCSP: true });
+    context.setDefaultTimeout(60_000);
     await context.addInitScript((chosen) => localStorage.setItem('theme', chosen), theme);
     await seedSession(context, await sessionOf(service, account), 'every-load');
     const page = await plannerPage(context);
+    // A second visit, so the worker answers for the page and those opened from it.
+    await workerReady(page);
+    await page.reload();
+    await page.locator('#planner-title').waitFor({ timeout: 90_000 });
     await context.setOffline(true);
     const notice = page.getByRole('status').filter({ hasText: "You're offline." });
     await notice.waitFor();
     await page.evaluate(() => document.fonts.ready);
     const folder = process.env.HALVORA_SCREENSHOTS;
     if (folder) await page.screenshot({ path: `${folder}/offline-notice-${theme}.png` });
-    await page.addScriptTag({ path: axeSource });
-    const results = (await page.evaluate(() =>
-      (window as unknown as { axe: typeof import('axe-core') }).axe.run(
-        { include: [['[role="status"]']] },
-        { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] }, resultTypes: ['violations'] },
-      ),
-    )) as AxeResults;
-    expect(results.violations.map((v) => v.id)).toEqual([]);
+    expect(await axeFindings(page, ['[role="status"]'])).toEqual([]);
+
+    // The planner with a plan: Save Plan off, its reason beside it.
+    await planFortyWithEan50(page);
+    const save = page.getByRole('button', { name: 'Save Plan' });
+    await save.scrollIntoViewIfNeeded();
+    expect(await save.isDisabled()).toBe(true);
+    if (folder) await page.screenshot({ path: `${folder}/offline-save-${theme}.png` });
+    expect(await axeFindings(page, ['[role="status"]', `[id="${await save.getAttribute('aria-describedby')}"]`, 'main'])).toEqual([]);
+
+    // Account settings: every change off, one reason above them.
+    await page.goto('/settings');
+    const password = page.getByRole('region', { name: 'Change Password' });
+    await password.waitFor({ timeout: 90_000 });
+    const change = password.locator('button[type="submit"]');
+    expect(await change.isDisabled()).toBe(true);
+    expect(await reasonOf(change)).toBe('You are offline. Account changes need the network; your changes are kept.');
+    if (folder) await page.screenshot({ path: `${folder}/offline-settings-${theme}.png` });
+    expect(await axeFindings(page, ['main'])).toEqual([]);
     await context.close();
   });
 });
