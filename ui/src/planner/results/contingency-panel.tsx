@@ -1,4 +1,4 @@
-import { Fragment, useId, useState } from 'react';
+import { Fragment, memo, useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import type { ContingencyCylinder, ContingencyResult, ContingencyVariant } from '../../engine';
@@ -206,7 +206,7 @@ function VariantRow({ variant, closed, units }: { variant: ContingencyVariant; c
 }
 
 /** The contingency plans below the run-time table, with how much deeper and longer they go. */
-export function ContingencyPanel({
+function ContingencyPanelView({
   contingencies,
   amounts,
   onAmountsChange,
@@ -282,3 +282,21 @@ export function ContingencyPanel({
     </Panel>
   );
 }
+
+/**
+ * Drawn again only for new contingency plans or another choice of amounts,
+ * circuit or units: an edit redraws the planner on every key, while these
+ * plans change only with the next result. `onAmountsChange` is left out, as
+ * every version of it makes the same edit.
+ */
+export const ContingencyPanel = memo(
+  ContingencyPanelView,
+  (a, b) =>
+    a.contingencies === b.contingencies &&
+    a.amounts.deeper === b.amounts.deeper &&
+    a.amounts.longer === b.amounts.longer &&
+    a.multiLevel === b.multiLevel &&
+    a.closed === b.closed &&
+    a.units.depthUnit === b.units.depthUnit &&
+    a.units.system === b.units.system,
+);
