@@ -91,6 +91,13 @@ const profileVpmb = async (page: Page) => {
   await section.getByLabel('Conservatism').waitFor();
 };
 
+/** The stored open-circuit plan with its tissue pictures open. */
+const showTissues = async (page: Page) => {
+  const card = page.getByRole('region', { name: 'Tissues', exact: true });
+  await card.getByRole('button', { name: 'Show tissues' }).click();
+  await card.getByRole('table').waitFor();
+};
+
 /** An unverified account signs in and is asked for its code; this service keeps mail in a folder. */
 const codeStep = async (page: Page) => {
   await dialog(page, 'Login', 'Welcome Back!');
@@ -152,6 +159,7 @@ const VIEWS: ViewCase[] = [
     media: 'print',
   },
   { name: 'planner, comparison', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.open}`, ready: comparing },
+  { name: 'planner, tissues', signedIn: true, path: () => `/dive-planner?loadPlan=${plans.open}`, ready: showTissues },
   {
     name: 'print view, comparison',
     signedIn: true,

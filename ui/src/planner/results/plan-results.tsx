@@ -1,4 +1,7 @@
+import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import type { DivePlanInput, DivePlanResult } from '../../engine';
+import { chartModel } from './chart-samples';
 import './results.css';
 import { BailoutPanel } from './bailout-panel';
 import { ContingencyPanel } from './contingency-panel';
@@ -10,7 +13,29 @@ import { MessageBoxes } from './messages-panel';
 import { ProfileChart } from './profile-chart';
 import { RuntimeTable } from './runtime-table';
 import { SummaryPanel } from './summary-panel';
-import type { PlanResultsProps } from './types';
+import { TissuePanel, type PointerTime } from './tissue-panel';
+import type { DepthUnit, PlanResultsProps } from './types';
+
+/** The profile chart and the tissue pictures under it, sharing one pointer. */
+function ProfileAndTissues({ result, input, depthUnit }: { result: DivePlanResult; input: DivePlanInput; depthUnit: DepthUnit }) {
+  const [pointer, setPointer] = useState<PointerTime | null>(null);
+  const onChartTime = useCallback((time: number | null) => setPointer(time === null ? null : { time, source: 'chart' }), []);
+  const timeMax = useMemo(() => chartModel(result, input.tanks, depthUnit)?.timeMax ?? 0, [result, input.tanks, depthUnit]);
+  return (
+    <>
+      <ProfileChart
+        result={result}
+        tanks={input.tanks}
+        depthUnit={depthUnit}
+        marker={pointer?.source === 'map' ? pointer.time : null}
+        onPointerTime={onChartTime}
+      />
+      {timeMax > 0 && result.profilePoints.length > 0 && (
+        <TissuePanel result={result} input={input} depthUnit={depthUnit} timeMax={timeMax} pointer={pointer} onPointer={setPointer} />
+      )}
+    </>
+  );
+}
 
 /** The result area of the planner: messages, summary, chart, table, gas and emergency panels. */
 export function PlanResults({
@@ -40,7 +65,7 @@ export function PlanResults({
       {scheduled && (
         <>
           <SummaryPanel result={result} profile={input.diverProfile} units={units} />
-          <ProfileChart result={result} tanks={input.tanks} depthUnit={units.depthUnit} />
+          <ProfileAndTissues result={result} input={input} depthUnit={units.depthUnit} />
           <RuntimeTable result={result} units={units} />
           {contingencies && contingencyAmounts && onContingencyAmountsChange && (
             <ContingencyPanel

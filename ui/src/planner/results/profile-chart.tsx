@@ -1,6 +1,6 @@
 // The dive-profile chart (recharts: SVG, so its axes and labels are real text,
 // with a keyboard-reachable pop-up; every layer it needs is built in).
-import { useId, useMemo } from 'react';
+import { memo, useId, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   Area,
@@ -20,6 +20,10 @@ import type { DepthUnit } from './types';
 import { gasName as gasLabel } from '../../i18n/gas-name';
 
 const AXIS_TICK = { fontSize: 11, fill: '#64748b' };
+/** Pixels left of time 0 (the depth axis) and right of the last minute: pictures below share the time axis. */
+export const PLOT_LEFT = 50;
+export const PLOT_RIGHT = 5;
+const MARKER = '#0f172a';
 const PROFILE = '#3b82f6';
 const SWITCH = '#22c55e';
 const CEILING = '#ef4444';
@@ -68,10 +72,14 @@ export interface ProfileChartProps {
   result: DivePlanResult;
   tanks: readonly Tank[];
   depthUnit: DepthUnit;
+  /** A run time to mark (the pointer over a picture below), minutes. */
+  marker?: number | null;
+  /** The run time under the pointer, null when it leaves the chart. */
+  onPointerTime?: (time: number | null) => void;
 }
 
 /** The chart with its legend; nothing when the result has no profile to draw. */
-export function ProfileChart({ result, tanks, depthUnit }: ProfileChartProps) {
+export const ProfileChart = memo(function ProfileChart({ result, tanks, depthUnit, marker = null, onPointerTime }: ProfileChartProps) {
   const { t } = useTranslation();
   const gradient = useId().replace(/:/g, '');
   const model = useMemo(() => chartModel(result, tanks, depthUnit), [result, tanks, depthUnit]);
@@ -84,8 +92,13 @@ export function ProfileChart({ result, tanks, depthUnit }: ProfileChartProps) {
           responsive
           style={{ width: '100%', height: 320 }}
           data={model.samples}
-          margin={{ top: 5, right: 5, bottom: 5, left: 0 }}
+          margin={{ top: 5, right: PLOT_RIGHT, bottom: 5, left: 0 }}
           accessibilityLayer
+          onMouseMove={(state) => {
+            const time = Number(state?.activeLabel);
+            if (onPointerTime && Number.isFinite(time)) onPointerTime(time);
+          }}
+          onMouseLeave={() => onPointerTime?.(null)}
         >
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
@@ -105,7 +118,7 @@ export function ProfileChart({ result, tanks, depthUnit }: ProfileChartProps) {
             type="number"
             reversed
             domain={[0, model.depthMax]}
-            width={50}
+            width={PLOT_LEFT}
             tick={AXIS_TICK}
             tickFormatter={(v: number) => `${v} ${suffix}`}
           />
@@ -159,6 +172,7 @@ export function ProfileChart({ result, tanks, depthUnit }: ProfileChartProps) {
             dot={false}
             activeDot={false}
           />
+          {marker !== null && <ReferenceLine x={marker} stroke={MARKER} strokeWidth={2} ifOverflow="hidden" className="profile-marker" />}
           <Tooltip content={(props) => <PopUp active={props.active} payload={props.payload} unit={depthUnit} />} />
         </ComposedChart>
       </figure>
@@ -187,4 +201,4 @@ export function ProfileChart({ result, tanks, depthUnit }: ProfileChartProps) {
       </div>
     </Panel>
   );
-}
+});
