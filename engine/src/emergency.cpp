@@ -132,8 +132,7 @@ EmergencyAnalysis analyzeEmergency(const DivePlanResult& plan, const std::vector
     }
     const std::size_t n = bottomTanks.size();
     const std::string name =
-        n == 1 ? std::string("Back Gas")
-               : "Back Gas (" + std::to_string(n) + "\u00d7 " + formatNumber(bottomTanks.front()->volume) + "L)";
+        n == 1 ? std::string("Back Gas") : "Back Gas" + cylinderCountText(n, bottomTanks.front()->volume);
     analysis.tankStatus.push_back(tankStatus("bottom-gas-combined", name, bottomTanks.front()->gas.name,
                                              usedFrom(plan, "bottom-gas-combined"), bottomLitres, available, reserve));
   }

@@ -129,10 +129,14 @@ std::string combinedTankName(const std::vector<const Tank*>& bottom) {
   const bool ownName = !first.name.empty() && first.name.rfind("Back Gas", 0) != 0;
   const std::string base = ownName ? first.name : std::string("Back Gas");
   if (n == 1) return base;
-  return base + " (" + std::to_string(n) + "\u00d7 " + formatNumber(first.volume) + "L)";
+  return base + cylinderCountText(n, first.volume);
 }
 
 }  // namespace
+
+std::string cylinderCountText(std::size_t count, double volume) {
+  return " (" + std::to_string(count) + "\u00d7 " + formatNumber(roundToDecimals(volume, 1)) + "L)";
+}
 
 TankSummary summarizeTanks(const std::vector<Tank>& tanks, const std::vector<double>& totals) {
   TankSummary summary;

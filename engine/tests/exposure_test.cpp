@@ -96,6 +96,9 @@ TEST(Exposure, TankSummary) {
   EXPECT_EQ(s.totalGasUsed, 2301);
   twin[0].name = "Doubles";
   EXPECT_EQ(summarizeTanks(twin, {}).lines[0].tankName, "Doubles (2\u00d7 12L)");
+  // A twin sized from a rating in cubic feet: its water capacity to 0.1 L.
+  for (std::size_t i : {0u, 1u}) twin[i].volume = 14.745006620129736;
+  EXPECT_EQ(summarizeTanks(twin, {}).lines[0].tankName, "Doubles (2\u00d7 14.7L)");
   twin.erase(twin.begin() + 1);
   EXPECT_EQ(summarizeTanks(twin, {}).lines[0].tankName, "Doubles");
 

@@ -134,12 +134,40 @@ describe('levels, units and loaded plans', () => {
     dialog = page.getByRole('dialog', { name: 'Add Level' });
     await dialog.getByLabel('Depth (m)').fill('21');
     await dialog.getByLabel('Duration (min)').fill('10');
-    await dialog.getByLabel('Gas for this level').selectOption({ label: 'EAN 50 (MOD 22m)' });
+    await dialog.getByLabel('Gas for this level').selectOption({ label: 'EAN 50 (MOD 22 m)' });
     await dialog.getByRole('button', { name: 'Add', exact: true }).click();
     const rows = levels.getByRole('listitem');
-    await expect.poll(() => rows.allTextContents()).toEqual([expect.stringContaining('40m'), expect.stringContaining('EAN 50')]);
-    expect(await levels.getByText('2 levels • 40m max • 25 min total').count()).toBe(1);
+    await expect.poll(() => rows.allTextContents()).toEqual([expect.stringContaining('40 m'), expect.stringContaining('EAN 50')]);
+    expect(await levels.getByText('2 levels • 40 m max • 25 min total').count()).toBe(1);
     await expect.poll(() => minutesOf(page)).toBeGreaterThan(25);
+    await context.close();
+  });
+
+  it('imperial levels: the level dialog reads and writes feet, the list shows feet', async () => {
+    const { context, page } = await openPlanner();
+    await addTank(page, 'Add Bottom Gas', { count: 2, volume: '15' });
+    await addTank(page, 'Add Deco Gas', {});
+    await main(page).getByRole('button', { name: 'Multi-Level Dive' }).click();
+    await main(page).getByRole('button', { name: 'm', exact: true }).first().click();
+    const levels = page.getByRole('region', { name: 'Depth Levels' });
+    await levels.getByRole('button', { name: 'Add Level' }).click();
+    let dialog = page.getByRole('dialog', { name: 'Add Level' });
+    await dialog.getByLabel('Depth (ft)').fill('131');
+    await dialog.getByLabel('Duration (min)').fill('15');
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    await levels.getByRole('button', { name: 'Add Level' }).click();
+    dialog = page.getByRole('dialog', { name: 'Add Level' });
+    await dialog.getByLabel('Depth (ft)').fill('69');
+    await dialog.getByLabel('Duration (min)').fill('10');
+    await dialog.getByLabel('Gas for this level').selectOption({ label: 'EAN 50 (MOD 72 ft)' });
+    await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+    const rows = levels.getByRole('listitem');
+    await expect.poll(() => rows.allTextContents()).toEqual([expect.stringContaining('131 ft'), expect.stringContaining('69 ft')]);
+    expect(await levels.getByText('2 levels • 131 ft max • 25 min total').count()).toBe(1);
+    // The first level reopens at the depth it was given, in feet.
+    await rows.first().getByRole('button', { name: /Edit/ }).click();
+    dialog = page.getByRole('dialog', { name: 'Edit Level' });
+    expect(await dialog.getByLabel('Depth (ft)').inputValue()).toBe('131');
     await context.close();
   });
 

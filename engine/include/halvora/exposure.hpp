@@ -46,6 +46,11 @@ std::vector<double> chargeGas(std::vector<double> totals, const std::vector<Tank
 double cnsRatePerMinute(double ppo2);          // % of the CNS clock per minute; ppo2 in bar
 double otuDose(double ppo2, double minutes);   // OTU
 
+// " (2× 12L)": how many bottom cylinders one gas line stands for, and the
+// water capacity of the first to 0.1 L (a size made from a rated capacity in
+// cubic feet has many more digits than a diver reads).
+std::string cylinderCountText(std::size_t count, double volume);
+
 struct TankSummary {
   std::vector<TankConsumption> lines;  // combined bottom-gas line first
   int totalGasUsed = 0;                // L

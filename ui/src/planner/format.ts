@@ -18,8 +18,9 @@ export function pressureText(bar: number, unit: PressureUnit): string {
 
 export const litres = (value: number) => `${Math.round(value)}L`;
 
-/** A level depth in metres as the levels panel shows it (levels are always metres): at most one decimal. */
-export const levelDepth = (metres: number) => String(Math.round(metres * 10) / 10);
+/** A level depth (metres) in the plan's depth unit: "40.5 m" (at most one decimal) or "133 ft" (whole feet). */
+export const levelDepth = (metres: number, unit: DepthUnit) =>
+  unit === 'feet' ? `${Math.round(metres * FEET_PER_METRE)} ft` : `${Math.round(metres * 10) / 10} m`;
 
 /** A speed in metres per minute in the plan's depth unit: "18 m/min", or "59 ft/min" (whole feet). */
 export function speedText(metresPerMinute: number, depthUnit: DepthUnit): string {

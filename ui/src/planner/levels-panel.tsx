@@ -15,10 +15,11 @@ import {
   moveLevel,
   sortedLevels,
   type LevelEntry,
+  entryRanges,
   type PlanDocument,
 } from './plan-document';
 import { Label, NumberField, Panel, fieldClass } from './fields';
-import { levelDepth } from './format';
+import { depthScale, depthUnitLabel, levelDepth } from './format';
 import { gasName as gasLabel } from '../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
@@ -54,24 +55,28 @@ function LevelDialog({
   const mod = levelBottomMod(doc);
   const exceeds = bottomGas !== null && entry.depth > mod;
   const chosen = gases.find(({ gas }) => gas.id === gasId)?.gas;
+  // Levels are kept in metres; the dialog reads and writes them in the plan's depth unit.
+  const unit = doc.depthUnit;
+  const depthRange = entryRanges(unit).depth;
   if (!open) return null;
   return (
     <Dialog open onClose={onClose} title={editing ? t('divePlanner.editLevel') : t('divePlanner.addLevel')}>
       <div className="space-y-4" ref={fields}>
         <NumberField
-          label={`${t('divePlanner.depth')} (m)`}
+          label={`${t('divePlanner.depth')} (${depthUnitLabel(unit)})`}
           onValidity={(valid) => setBad((b) => ({ ...b, depth: !valid }))}
           value={entry.depth}
-          min={PLANNER_DIVE_FACTS.levelDepth.min}
-          max={PLANNER_DIVE_FACTS.levelDepth.max}
-          decimals={1}
+          min={depthRange.min}
+          max={depthRange.max}
+          decimals={unit === 'feet' ? 0 : 1}
+          scale={depthScale(unit)}
           onChange={(depth) => setEntry((e) => ({ ...e, depth }))}
           hint={
             bottomGas &&
             (exceeds ? (
-              <span className="text-amber-700 dark:text-amber-400">{t('divePlanner.depthExceedsMod', { mod, gasName: gasLabel(bottomGas.name, t) })}</span>
+              <span className="text-amber-700 dark:text-amber-400">{t('divePlanner.depthExceedsMod', { mod: levelDepth(mod, unit), gasName: gasLabel(bottomGas.name, t) })}</span>
             ) : (
-              `MOD ${gasLabel(bottomGas.name, t)}: ${mod}m`
+              `MOD ${gasLabel(bottomGas.name, t)}: ${levelDepth(mod, unit)}`
             ))
           }
         />
@@ -95,7 +100,7 @@ function LevelDialog({
               <option value="">{bottomGas ? gasLabel(bottomGas.name, t) : t('divePlanner.bottomGas')}</option>
               {gases.map(({ gas, mod: gasMod }) => (
                 <option key={gas.id} value={gas.id}>
-                  {`${gasLabel(gas.name, t)} (MOD ${gasMod}m)`}
+                  {`${gasLabel(gas.name, t)} (MOD ${levelDepth(gasMod, unit)})`}
                 </option>
               ))}
             </select>
@@ -103,12 +108,12 @@ function LevelDialog({
           </div>
         )}
         <p className="text-sm">
-          {t('divePlanner.levelSummary')} {levelDepth(entry.depth)}m × {entry.duration} min
+          {t('divePlanner.levelSummary')} {levelDepth(entry.depth, unit)} × {entry.duration} min
           {chosen && <span className="text-green-600 dark:text-green-400"> ({gasLabel(chosen.name, t)})</span>}
         </p>
         {exceeds && (
           <p className="rounded-lg bg-amber-50 p-3 text-sm text-amber-700 dark:bg-amber-950/40 dark:text-amber-300">
-            {t('divePlanner.depthExceedsMod', { mod, gasName: gasLabel(bottomGas.name, t) })}
+            {t('divePlanner.depthExceedsMod', { mod: levelDepth(mod, unit), gasName: gasLabel(bottomGas.name, t) })}
           </p>
         )}
         <div className="flex justify-end gap-2">
@@ -150,7 +155,7 @@ export function LevelsPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
         levels.length > 0
           ? t('divePlanner.levelsSummary', {
               count: levels.length,
-              depth: levelDepth(Math.max(...levels.map((l) => l.depth))),
+              depth: levelDepth(Math.max(...levels.map((l) => l.depth)), doc.depthUnit),
               time: levels.reduce((sum, l) => sum + l.duration, 0),
             })
           : undefined
@@ -178,12 +183,12 @@ export function LevelsPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
                 <span className={`flex size-7 items-center justify-center rounded-full text-sm font-bold text-white ${deep ? 'bg-amber-700' : 'bg-indigo-600'}`}>
                   {index + 1}
                 </span>
-                <span className="font-semibold">{levelDepth(level.depth)}m</span>
+                <span className="font-semibold">{levelDepth(level.depth, doc.depthUnit)}</span>
                 <span>×</span>
                 <span>{level.duration} min</span>
                 {gas && <span className="rounded-full bg-green-600 px-2 py-0.5 text-xs font-semibold text-white">{gasLabel(gas, t)}</span>}
                 {deep && bottomGas && (
-                  <span className="text-sm text-amber-700 dark:text-amber-300">{t('divePlanner.exceedsMod', { mod, gas: gasLabel(bottomGas.name, t) })}</span>
+                  <span className="text-sm text-amber-700 dark:text-amber-300">{t('divePlanner.exceedsMod', { mod: levelDepth(mod, doc.depthUnit), gas: gasLabel(bottomGas.name, t) })}</span>
                 )}
                 <span className="ml-auto flex gap-1">
                   <button type="button" className="icon-button" title={t('common.moveUp')} aria-label={t('common.moveUp')} disabled={index === 0} onClick={() => edit((d) => moveLevel(d, level.id, -1))}>
