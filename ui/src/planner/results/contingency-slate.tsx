@@ -87,6 +87,7 @@ const STYLES = {
     head: '',
     th: '',
     td: '',
+    figure: '',
     row: '',
     bad: 'print-alarm',
     good: 'print-enough',
@@ -97,6 +98,7 @@ const STYLES = {
     head: 'text-xs text-slate-500 dark:text-slate-400',
     th: 'px-3 py-2 font-medium align-bottom',
     td: 'px-3 py-2 align-top',
+    figure: 'px-3 py-2 align-top whitespace-nowrap',
     row: 'border-t border-slate-100 dark:border-slate-800',
     bad: 'text-red-700 dark:text-red-400',
     good: 'text-emerald-700 dark:text-emerald-400',
@@ -154,17 +156,17 @@ export function ContingencySlate({
               return (
                 <tr key={column.key} className={s.row} data-kind={column.variant?.kind ?? 'plan'}>
                   <th scope="row" className={s.td}>{columnTitle(column, t, units)}</th>
-                  <td className={s.td}>
+                  <td className={s.figure}>
                     {column.variant?.bailoutPoint
                       ? t('divePlanner.contingency.diveAtTime', { depth: depth(column.depth), time: formatNumber(column.minutes, language, 0) })
                       : `${depth(column.depth)} / ${minutes(column.minutes)}`}
                   </td>
-                  <td className={s.td}>
+                  <td className={s.figure}>
                     {minutes(column.runtime)}
                     {bailout && ` (${t('divePlanner.contingency.fromFailure')})`}
                   </td>
-                  <td className={s.td}>{column.deco > 0 ? minutes(column.deco) : t('divePlanner.noDeco')}</td>
-                  <td className={s.td}>{column.stops.length > 0 ? depth(column.stops[0].depth) : '–'}</td>
+                  <td className={s.figure}>{column.deco > 0 ? minutes(column.deco) : t('divePlanner.noDeco')}</td>
+                  <td className={s.figure}>{column.stops.length > 0 ? depth(column.stops[0].depth) : '–'}</td>
                   <td className={`${s.td} ${column.diveable ? s.good : s.bad}`}>
                     {column.diveable ? `✓ ${t('divePlanner.contingency.gasEnough')}` : `✗ ${t('divePlanner.contingency.notDiveable')}`}
                     {reasons.length > 0 && `: ${reasons.join('; ')}`}
