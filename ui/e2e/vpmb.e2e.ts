@@ -91,6 +91,10 @@ describe('VPM-B in the planner', () => {
     await conservatism.blur();
     await expect.poll(() => summaryText(page)).toContain('VPM-B');
     expect(await summaryText(page)).toContain('+2');
+    // The safety notice names the model the plan is made with.
+    const notice = page.getByRole('region', { name: 'Safety Notice' });
+    expect(await notice.textContent()).toContain('VPM-B bubble model');
+    expect(await notice.textContent()).not.toContain('Bühlmann');
 
     const vpmb = { ...doc, diverProfile: { ...doc.diverProfile, decompressionModel: 'vpmb' as const, conservatism: 2 } };
     const expected = calculateDivePlan(buildEngineInput(vpmb));

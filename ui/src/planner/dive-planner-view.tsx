@@ -25,6 +25,7 @@ import { TankDialog, type TankDialogRequest } from './tank-dialog';
 import { PlanResultsArea } from './plan-results-area';
 import { SharedPlanDialog } from './shared-plan-dialog';
 import { PlanActions } from './plan-actions';
+import { modelOf } from './settings';
 
 /** `/dive-planner`: the plan being edited, its panels and its results. */
 export default function DivePlannerView() {
@@ -81,7 +82,7 @@ export default function DivePlannerView() {
           <AlertTriangle className="size-5" aria-hidden />
           {t('divePlanner.warningTitle')}
         </h2>
-        <p className="text-sm">{t('divePlanner.warningText')}</p>
+        <p className="text-sm">{t(modelOf(doc.diverProfile) === 'vpmb' ? 'divePlanner.warningTextVpmb' : 'divePlanner.warningText')}</p>
       </section>
       <section aria-labelledby="planner-about" className="rounded-2xl border border-blue-300 bg-blue-50 p-5 text-blue-900 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200">
         <h2 id="planner-about" className="mb-1 flex items-center gap-2 font-semibold">

@@ -18,6 +18,7 @@ import { readSharedRecord, type SharedRecord, type SharedSegment } from './share
 import { modelLines, speedText } from './format';
 import { buildEngineInput, isReady, newDocument } from './plan-document';
 import { applySharedPlan } from './stored-plan';
+import { modelOf } from './settings';
 import { computeContingencies, computePlan } from './use-dive-planner';
 import { ContingencySlate } from './results/contingency-slate';
 import { formatDate } from '../lib/dates';
@@ -351,7 +352,7 @@ function SharedPlanContent({ plan, raw }: { plan: SharedRecord; raw: unknown }) 
             <AlertTriangle className="size-5" aria-hidden />
             {t('divePlanner.warningTitle')}
           </h2>
-          <p className="text-sm">{t('divePlanner.warningText')}</p>
+          <p className="text-sm">{t(replanned && modelOf(replanned.input.diverProfile) === 'vpmb' ? 'divePlanner.warningTextVpmb' : 'divePlanner.warningText')}</p>
         </section>
 
         <footer className="pb-4 text-center text-xs text-slate-500 dark:text-slate-400">
