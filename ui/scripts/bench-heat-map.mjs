@@ -51,15 +51,17 @@ try {
   await addTank(page, 'Add Bottom Gas', { o2: 18, he: 45, count: 2, volume: 24 });
   await addTank(page, 'Add Deco Gas', { o2: 50, volume: 11.1 });
   await addTank(page, 'Add Deco Gas', { o2: 100, volume: 11.1 });
-  summary = await page.getByText(/Total Runtime: \d+ min/).textContent();
   const card = page.getByRole('region', { name: 'Tissues', exact: true });
+  const total = await page.getByRole('region', { name: 'Plan Summary' }).getByRole('group', { name: /Total Runtime/ }).textContent();
+  summary = /\d+ min/.exec(total ?? '')?.[0] ?? total;
   await card.getByRole('button', { name: 'Show tissues' }).click();
   await card.getByRole('img').waitFor();
   await page.waitForFunction((name) => performance.getEntriesByName(name).length > 0, MEASURE);
   const moments = await card.getByRole('table').locator('tbody tr').count();
   for (let i = 0; i < runs; i++) {
     const before = await page.evaluate((name) => performance.getEntriesByName(name).length, MEASURE);
-    await page.setViewportSize({ width: 1280 - (i % 2), height: 900 });
+    // The page's column is capped in width: step below the cap so the card (and the canvas) resizes.
+    await page.setViewportSize({ width: i % 2 ? 900 : 940, height: 900 });
     await page.waitForFunction(([name, n]) => performance.getEntriesByName(name).length > n, [MEASURE, before]);
     durations.push(await page.evaluate((name) => performance.getEntriesByName(name).at(-1).duration, MEASURE));
   }

@@ -58,7 +58,8 @@ try {
   await addTank(page, 'Add Deco Gas', { o2: 100 });
   await page.getByRole('button', { name: 'Multi-Level Dive' }).click();
   for (const [depth, time] of [[60, 15], [50, 10], [40, 10]]) await addLevel(page, depth, time);
-  await page.getByText(/Total Runtime: \d+ min/).waitFor().catch(async (error) => {
+  const totalRuntime = page.getByRole('region', { name: 'Plan Summary' }).getByRole('group', { name: /Total Runtime/ });
+  await totalRuntime.waitFor().catch(async (error) => {
     console.log(await page.getByRole('region', { name: 'Plan Summary' }).textContent());
     throw error;
   });
@@ -71,8 +72,8 @@ try {
     durations.push(await page.evaluate(() => performance.getEntriesByName('halvora:plan-recalc-to-drawn').at(-1).duration));
     engine.push(await page.evaluate(() => performance.getEntriesByName('halvora:plan-engine').at(-1).duration));
   }
-  const runtime = await page.getByText(/Total Runtime: \d+ min/).textContent();
-  console.log(`plan: ${runtime}`);
+  const runtime = await totalRuntime.textContent();
+  console.log(`plan: ${/\d+ min/.exec(runtime ?? "")?.[0] ?? runtime}`);
   await context.close();
 } finally {
   await browser.close();
