@@ -335,6 +335,17 @@ describe('password reset', () => {
 });
 
 describe('the account language on a new machine', () => {
+  // A service of its own: the sign-ups above have used up one address's sign-up allowance.
+  let first: Service;
+  beforeAll(async () => {
+    first = service;
+    service = await startService();
+  });
+  afterAll(async () => {
+    await service.stop();
+    service = first;
+  });
+
   it('a diver whose account is in German signs in from a fresh English browser and reads German', async () => {
     const { email, password, token: session } = await createAccount(service, { email: newEmail('deutsch') });
     const saved = await api(service, 'PUT', '/auth/profile/language', { token: session, body: { language: 'de' } });

@@ -251,7 +251,7 @@ describe('the level dialog', () => {
     await dialog.getByRole('button', { name: 'Add', exact: true }).click();
     await dialog.waitFor({ state: 'detached' });
     expect(await levels.getByRole('listitem').count()).toBe(1);
-    expect(await levels.innerText()).toContain('30m');
+    expect(await levels.innerText()).toContain('30 m');
     await context.close();
   });
 });

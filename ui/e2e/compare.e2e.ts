@@ -62,6 +62,26 @@ async function planTrimix60(page: Page, depth: string) {
 const comparison = (page: Page) => page.getByRole('region', { name: 'Comparison', exact: true });
 const summaryRuntime = async (page: Page) =>
   Number(/(\d+) min/.exec((await page.getByRole('region', { name: 'Plan Summary' }).getByRole('group', { name: /Total Runtime/ }).textContent()) ?? '')?.[1]);
+/**
+ * The summary's run time once the plan has settled: the same figure read twice
+ * a recalculation apart (each added cylinder replans after a short delay, so an
+ * early read can catch the plan before the last one).
+ */
+async function settledRuntime(page: Page): Promise<number> {
+  let last = Number.NaN;
+  await expect
+    .poll(
+      async () => {
+        const now = await summaryRuntime(page);
+        const settled = now === last && now > 60;
+        last = now;
+        return settled;
+      },
+      { timeout: 20_000, interval: 800 },
+    )
+    .toBe(true);
+  return last;
+}
 /** The run time under a run-time table: its footer's bold figure. */
 const tableRuntime = async (table: Locator) => Number(/(\d+) min/.exec((await table.locator('tfoot td.font-bold').textContent()) ?? '')?.[1]);
 const cells = async (page: Page, row: RegExp) =>
@@ -95,8 +115,7 @@ describe('compare two plans', () => {
     await openSettings(page);
     await expect.poll(() => page.getByLabel('GF High', { exact: true }).inputValue()).toBe('70');
     await planTrimix60(page, depth);
-    await expect.poll(() => summaryRuntime(page), { timeout: 20_000 }).toBeGreaterThan(60);
-    const runtimeA = await summaryRuntime(page);
+    const runtimeA = await settledRuntime(page);
 
     await page.getByRole('button', { name: 'Compare', exact: true }).click();
     await comparison(page).waitFor();
@@ -174,7 +193,7 @@ describe('compare two plans', () => {
     const { context, page } = await openAsDiver(browser, service, { path: '/dive-planner', profile: { measurement_system: 'metric', gf_low: 30, gf_high: 70 } });
     await page.setViewportSize({ width: 390, height: 844 });
     await planTrimix60(page, '60');
-    await expect.poll(() => summaryRuntime(page), { timeout: 20_000 }).toBeGreaterThan(60);
+    await settledRuntime(page);
     await page.getByRole('button', { name: 'Compare', exact: true }).click();
     await setGf(page, '50', '80');
     const a = comparison(page).getByRole('region', { name: 'Plan A', exact: true });
