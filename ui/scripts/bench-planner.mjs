@@ -1,55 +1,35 @@
-// Benchmark (not a test): the time from the planner's debounced recalculation
-// to the redrawn result, read from the view's own performance marks, in
-// headless Chromium on the built interface. The plan: three levels on trimix
-// 18/45 (60 m 15 min, 50 m 10 min, 40 m 10 min) with EAN 50 and oxygen.
-// Service calls are cut off; the planner works on its own.
-//   npm run build && node scripts/bench-planner.mjs [runs]
-import { addTank, openPlanner, startBench, summaryRuntime } from './bench-page.mjs';
+// Benchmark (not a test): the planner's edit -> redrawn result in headless
+// Chromium on the built interface, with the scenario the desktop window runs
+// too (bench-scenario.js; host/tests/planner_bench.sh is the window's
+// runner): two plans (three-level trimix, rebreather with bailout), four
+// kinds of edit, 30 of each by default, read from the planner's own
+// performance measures. Service calls are cut off; the planner works on its
+// own.
+//   npm run build && node scripts/bench-planner.mjs [edits] [plan…]
+import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { openPlanner, startBench } from './bench-page.mjs';
+import { reportLines } from './bench-report.mjs';
 
-const runs = Number(process.argv[2] ?? 25);
+const edits = Number(process.argv[2] ?? 30);
+const plans = process.argv.length > 3 ? process.argv.slice(3) : ['trimix', 'rebreather'];
+const scenario = readFileSync(new URL('./bench-scenario.js', import.meta.url), 'utf8');
+
+const load = () => loadavg().map((l) => l.toFixed(2)).join(' ');
+console.log(`load: ${load()}`);
 const { browser, url, close } = await startBench();
-
-async function addLevel(page, depth, duration) {
-  await page.getByRole('region', { name: 'Depth Levels' }).getByRole('button', { name: 'Add Level' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Add Level' });
-  await dialog.getByLabel('Depth (m)').fill(String(depth));
-  await dialog.getByLabel('Duration (min)').fill(String(duration));
-  await dialog.getByRole('button', { name: 'Add', exact: true }).click();
-  await dialog.waitFor({ state: 'detached' });
-}
-
-const durations = [];
-const engine = [];
+const answers = [];
 try {
-  const { context, page } = await openPlanner(browser, url);
-  await addTank(page, 'Add Bottom Gas', { o2: 18, he: 45, count: 2, volume: 24 });
-  await addTank(page, 'Add Deco Gas', { o2: 50, volume: 11.1 });
-  await addTank(page, 'Add Deco Gas', { o2: 100 });
-  await page.getByRole('button', { name: 'Multi-Level Dive' }).click();
-  for (const [depth, time] of [[60, 15], [50, 10], [40, 10]]) await addLevel(page, depth, time);
-  const totalRuntime = page.getByRole('region', { name: 'Plan Summary' }).getByRole('group', { name: /Total Runtime/ });
-  await totalRuntime.waitFor().catch(async (error) => {
-    console.log(await page.getByRole('region', { name: 'Plan Summary' }).textContent());
-    throw error;
-  });
-  await page.getByRole('button', { name: /Plan Settings/ }).click();
-  const gfHigh = page.getByLabel('GF High');
-  for (let i = 0; i < runs; i++) {
-    const before = await page.evaluate(() => performance.getEntriesByName('halvora:plan-recalc-to-drawn').length);
-    await gfHigh.fill(String(71 - (i % 2)));
-    await page.waitForFunction((n) => performance.getEntriesByName('halvora:plan-recalc-to-drawn').length > n, before);
-    durations.push(await page.evaluate(() => performance.getEntriesByName('halvora:plan-recalc-to-drawn').at(-1).duration));
-    engine.push(await page.evaluate(() => performance.getEntriesByName('halvora:plan-engine').at(-1).duration));
+  for (const plan of plans) {
+    const { context, page } = await openPlanner(browser, url);
+    page.on('console', (message) => {
+      if (message.text().startsWith('bench:')) console.log(message.text());
+    });
+    answers.push(await page.evaluate(`(${scenario})(${JSON.stringify({ plan, edits })})`));
+    await context.close();
   }
-  console.log(`plan: ${await summaryRuntime(page)}`);
-  await context.close();
 } finally {
   await close();
 }
-function report(label, values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  console.log(`${label} over ${runs} edits: median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, min ${sorted[0].toFixed(1)} ms`);
-}
-report('recalculation to redrawn result', durations);
-report('  of which the engine (plan and bailout)', engine);
+console.log(reportLines('Chromium', answers).join('\n'));
+console.log(`load: ${load()}`);
