@@ -15,7 +15,7 @@ import {
   type PlanDocument,
   type TankSpec,
 } from '../src/planner/plan-document';
-import { buildStoredPlan, type StoredPlanVariant } from '../src/planner/stored-plan-form';
+import { buildStoredPlan, type StoredPlanVariant } from '../src/planner/library/stored-plan-form';
 import { calculateBailoutPlan, calculateDivePlan, loadEngine } from '../src/engine';
 import { api, type Service } from './service-harness';
 

@@ -25,7 +25,7 @@ import {
   type PlanDocument,
   type TankSpec,
 } from '../src/planner/plan-document';
-import { buildStoredPlan, type StoredPlan } from '../src/planner/stored-plan-form';
+import { buildStoredPlan, type StoredPlan } from '../src/planner/library/stored-plan-form';
 import { calculateBailoutPlan, calculateDivePlan, loadEngine, type DivePlanResult } from '../src/engine';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });

@@ -11,7 +11,7 @@ import { launchBrowser } from './browser';
 import { api, createAccount, startService, type Service } from './service-harness';
 import { seedSession, sessionOf, type StoredSession } from './signed-in';
 import { addBottomGas, addDecoGas, buildEngineInput, newDocument, setBottomTimeText, setDepthText, type PlanDocument, type TankSpec } from '../src/planner/plan-document';
-import { buildStoredPlan, type StoredPlan } from '../src/planner/stored-plan-form';
+import { buildStoredPlan, type StoredPlan } from '../src/planner/library/stored-plan-form';
 import { calculateDivePlan, loadEngine } from '../src/engine';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });

@@ -70,6 +70,35 @@ describe('import rules', () => {
     expect(offenders).toEqual([]);
   });
 
+  // The planner's folders by what a diver does: edit (the plan's inputs),
+  // results (the computed plan), export (print, PDF, share), library (saved
+  // plans) and shared (a plan opened from a link). Its root holds the view,
+  // its state hook and the plan document they all read.
+  const plannerFolders = ['edit', 'results', 'export', 'library', 'shared'];
+  const plannerPart = (path: string) => {
+    const parts = path.split('/');
+    return parts[0] !== 'planner' ? null : parts.length > 2 ? parts[1] : 'root';
+  };
+
+  it('the planner holds only its known folders', () => {
+    const folders = readdirSync(join(src, 'planner')).filter((name) => statSync(join(src, 'planner', name)).isDirectory());
+    expect(folders.filter((folder) => !plannerFolders.includes(folder))).toEqual([]);
+  });
+
+  it('the result parts import nothing from the editor, the library, the export or the shared page', () => {
+    const offenders = imports.filter(
+      ([from, to]) => plannerPart(from) === 'results' && ['edit', 'library', 'export', 'shared'].includes(plannerPart(to) ?? ''),
+    );
+    expect(offenders).toEqual([]);
+  });
+
+  it('no part of the planner imports the planner view', () => {
+    const offenders = imports.filter(
+      ([from, to]) => to === 'planner/dive-planner-view' && area(from) === 'planner',
+    );
+    expect(offenders).toEqual([]);
+  });
+
   it('nothing that ships imports the tests\' helpers', () => {
     const offenders = imports.filter(([from, to]) => area(to) === 'test' && area(from) !== 'test');
     expect(offenders).toEqual([]);

@@ -3,7 +3,7 @@ import { StartRoute } from '../shell/start-route';
 import { SectionGate } from '../shell/section-gate';
 import { lazyView } from '../shell/lazy-view';
 
-const SharedPlanView = lazyView(() => import('../planner/shared-plan-page'), { needsEngine: true });
+const SharedPlanView = lazyView(() => import('../planner/shared/shared-plan-page'), { needsEngine: true });
 const NotFoundWindow = lazyView(() => import('../shell/not-found-page'));
 
 export function AppRoutes() {

@@ -14,18 +14,18 @@ import {
   type TankSpec,
 } from './plan-document';
 import { useDivePlanner } from './use-dive-planner';
-import { CircuitSwitch, MainPanel } from './main-panel';
-import { CcrTankPanel } from './ccr-panels';
-import { BailoutEditor } from './bailout-panel';
-import { PreviousDivePanel } from './previous-dive-panel';
-import { LevelsPanel } from './levels-panel';
-import { SettingsPanel } from './settings-panel';
-import { TanksPanel, type TankTarget } from './tanks-panel';
-import { TankDialog, type TankDialogRequest } from './tank-dialog';
+import { CircuitSwitch, MainPanel } from './edit/main-panel';
+import { CcrTankPanel } from './edit/rebreather-panels';
+import { BailoutEditor } from './edit/bailout-editor';
+import { PreviousDivePanel } from './edit/previous-dive-panel';
+import { LevelsPanel } from './edit/levels-panel';
+import { SettingsPanel } from './edit/settings-panel';
+import { TanksPanel, type TankTarget } from './edit/tanks-panel';
+import { TankDialog, type TankDialogRequest } from './edit/tank-dialog';
 import { PlanResultsArea } from './plan-results-area';
-import { SharedPlanDialog } from './shared-plan-dialog';
+import { SharedPlanDialog } from './shared/shared-plan-dialog';
 import { PlanActions } from './plan-actions';
-import { modelOf } from './settings';
+import { modelOf } from './plan-settings';
 
 /** `/dive-planner`: the plan being edited, its panels and its results. */
 export default function DivePlannerView() {

@@ -4,9 +4,9 @@ import { GitCompareArrows, Save, Share2, X } from 'lucide-react';
 import { useMeasurement } from '../state/measurement-context';
 import type { DivePlanner } from './use-dive-planner';
 import { useNeedsNetwork } from '../components/needs-network';
-import { LoadPlanMenu } from './load-plan-menu';
-import { canStore } from './stored-plan-form';
-import { SavePlanDialog } from './save-plan-dialog';
+import { LoadPlanMenu } from './library/load-plan-menu';
+import { canStore } from './library/stored-plan-form';
+import { SavePlanDialog } from './library/save-plan-dialog';
 import { PrintView } from './export/print-view';
 import { useShareExport } from './export/use-share-export';
 

@@ -32,9 +32,9 @@ import {
   type PlanDocument,
   type TankSpec,
 } from './plan-document';
-import { applySharedPlan, applyStoredPlan, planIdFrom } from './stored-plan';
-import { clampProfile, DEFAULT_PROFILE, profileFromDiverProfile } from './settings';
-import { previousDiveChoices } from './previous-dive-panel';
+import { applySharedPlan, applyStoredPlan, planIdFrom } from './library/stored-plan';
+import { clampProfile, DEFAULT_PROFILE, profileFromDiverProfile } from './plan-settings';
+import { previousDiveChoices } from './edit/previous-dive-panel';
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
 const air: TankSpec = { type: 'bottom', o2: 21, he: 0, volume: 15, startPressure: 200, reservePressure: 50, tankCount: 2 };

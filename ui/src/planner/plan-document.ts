@@ -14,7 +14,7 @@ import {
   type Tank,
   type TissueState,
 } from '../engine';
-import { clampProfile, DEFAULT_PROFILE, FEET_PER_METRE } from './settings';
+import { clampProfile, DEFAULT_PROFILE, FEET_PER_METRE } from './plan-settings';
 import { CONTINGENCY_FACTS, PLANNER_DIVE_FACTS, SETPOINT_FACTS, type Range } from '../lib/facts';
 import { parseDecimal } from '../lib/decimal';
 

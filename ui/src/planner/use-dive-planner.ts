@@ -24,9 +24,9 @@ import {
   type PlanDocument,
   type TankWords,
 } from './plan-document';
-import { profileFromDiverProfile } from './settings';
+import { profileFromDiverProfile } from './plan-settings';
 import type { ComparedPlan } from './results/compare';
-import { applySharedPlan, applyStoredPlan, planIdFrom } from './stored-plan';
+import { applySharedPlan, applyStoredPlan, planIdFrom } from './library/stored-plan';
 
 export { contingencyAmounts };
 

@@ -1,5 +1,5 @@
 import { SavedTanksCard } from '../account/saved-tanks/saved-tanks-card';
-import { SavedPlansCard } from '../planner/saved-plans-card';
+import { SavedPlansCard } from '../planner/library/saved-plans-card';
 
 /** The signed-in start page: saved dive plans and saved tanks, side by side on wide windows. */
 export default function DashboardView() {

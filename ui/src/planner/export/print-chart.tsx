@@ -4,8 +4,8 @@ import { useId, useMemo } from 'react';
 import { Area, CartesianGrid, ComposedChart, ReferenceArea, ReferenceLine, XAxis, YAxis } from 'recharts';
 import type { DivePlanResult, Tank } from '../../engine';
 import { chartModel, OTHER_PHASE, PHASE_STYLE } from '../results/chart-samples';
-import { depthSuffix } from '../results/format';
-import type { DepthUnit } from '../results/types';
+import { depthSuffix } from '../results/result-format';
+import type { DepthUnit } from '../results/result-types';
 
 export const PRINT_CHART = { width: 720, height: 220 } as const;
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { readSharedRecord } from '../shared-record';
-import { speedText } from '../format';
-import { formatDepth, formatPressure } from '../results/format';
+import { readSharedRecord } from '../shared/shared-record';
+import { speedText } from '../plan-format';
+import { formatDepth, formatPressure } from '../results/result-format';
 import { shareLinkFrom } from './share-link';
 import { writeClipboard } from './use-share-export';
 

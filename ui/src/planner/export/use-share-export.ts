@@ -11,7 +11,7 @@ import { createSharedPlan, deleteSharedPlan } from '../../service/data';
 import { serviceBaseUrl } from '../../service/client';
 import { serviceErrorText } from '../../service/errors';
 import type { PlanDocument } from '../plan-document';
-import { buildStoredPlan } from '../stored-plan-form';
+import { buildStoredPlan } from '../library/stored-plan-form';
 import { pdfFileName } from './file-name';
 import { buildPlanPdf, type ExportStep } from './pdf-export';
 import { PRINT_VIEW_ID } from './print-view';

@@ -2,8 +2,8 @@
 // minute, with the segment phase, gas and ppO₂ of each sample. Only display
 // sampling happens here; every figure comes from the engine's records.
 import { colorForGas, type DivePlanResult, type GasMix, type ProfilePoint, type SegmentType, type Tank } from '../../engine';
-import { depthValue, roundHalfUp } from './format';
-import type { DepthUnit } from './types';
+import { depthValue, roundHalfUp } from './result-format';
+import type { DepthUnit } from './result-types';
 
 export interface ChartSample {
   /** Minutes, to 0.1. */

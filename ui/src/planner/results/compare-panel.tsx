@@ -6,11 +6,11 @@ import { useTranslation } from 'react-i18next';
 import { CartesianGrid, ComposedChart, Line, Tooltip, XAxis, YAxis } from 'recharts';
 import { chartModel } from './chart-samples';
 import { comparisonRows, modelText, pairModel, quantityText, rowLabel, type ComparedPlan, type ComparisonRow, type PairSample } from './compare';
-import { depthSuffix } from './format';
+import { depthSuffix } from './result-format';
 import { languageOf, type Units } from './message-text';
 import { Panel } from './parts';
 import { RuntimeTable } from './runtime-table';
-import type { DepthUnit } from './types';
+import type { DepthUnit } from './result-types';
 
 const AXIS_TICK = { fontSize: 11, fill: '#64748b' };
 /** Plan A: orange, dashed; plan B: blue, solid. */

@@ -10,8 +10,8 @@ import { bottomGas, ccrDive, decoGas, openDive } from '../../test/plans';
 import { chartModel } from './chart-samples';
 import { comparisonRows, modelText, pairModel, quantityText, type ComparedPlan, type Quantity } from './compare';
 import { Comparison } from './compare-panel';
-import { roundHalfUp } from './format';
-import type { DepthUnit, MeasurementSystem } from './types';
+import { roundHalfUp } from './result-format';
+import type { DepthUnit, MeasurementSystem } from './result-types';
 
 beforeAll(async () => {
   await initI18n(null, ['en']);

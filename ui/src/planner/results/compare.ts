@@ -5,11 +5,11 @@
 import type { TFunction } from 'i18next';
 import { litresToCubicFeet, type DivePlanInput, type DivePlanResult } from '../../engine';
 import { formatNumber } from '../../lib/numbers';
-import { modelLines } from '../format';
-import { depthValue, roundHalfUp } from './format';
+import { modelLines } from '../plan-format';
+import { depthValue, roundHalfUp } from './result-format';
 import { gasName, tankName } from './message-text';
 import type { ChartModel } from './chart-samples';
-import type { DepthUnit, MeasurementSystem } from './types';
+import type { DepthUnit, MeasurementSystem } from './result-types';
 
 /** A plan as the comparison holds it: the engine's answer and the input it answered. */
 export interface ComparedPlan {

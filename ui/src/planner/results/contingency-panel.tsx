@@ -4,7 +4,7 @@ import type { TFunction } from 'i18next';
 import type { ContingencyCylinder, ContingencyResult, ContingencyVariant } from '../../engine';
 import { CONTINGENCY_FACTS } from '../../lib/facts';
 import { formatNumber } from '../../lib/numbers';
-import { formatDepth, formatVolume, roundHalfUp, type Band } from './format';
+import { formatDepth, formatVolume, roundHalfUp, type Band } from './result-format';
 import { gasName, languageOf, tankName, warningText, type Units } from './message-text';
 import { Panel } from './parts';
 import { RuntimeTable } from './runtime-table';

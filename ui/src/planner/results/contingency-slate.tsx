@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import type { ContingencyCylinder, ContingencyResult, ContingencyVariant, DivePlanResult, PlanSegment } from '../../engine';
 import { formatNumber } from '../../lib/numbers';
-import { formatDepth, roundHalfUp } from './format';
+import { formatDepth, roundHalfUp } from './result-format';
 import { languageOf, type Units } from './message-text';
 import { notDiveableReasons, variantTitle } from './contingency-panel';
 import { stopEndRuntimes } from './table-rows';

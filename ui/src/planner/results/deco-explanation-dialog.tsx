@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { Dialog } from '../../components/dialog';
 import type { DivePlanResult, DiverProfile } from '../../engine';
-import { formatDepth, roundHalfUp } from './format';
+import { formatDepth, roundHalfUp } from './result-format';
 import type { Units } from './message-text';
 
 export interface DecoExplanationProps {

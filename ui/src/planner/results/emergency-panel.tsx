@@ -3,11 +3,11 @@ import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import { AlertTriangle, CheckCircle2, ShieldAlert, XCircle } from 'lucide-react';
 import type { EmergencyAnalysis, EmergencySegment, EmergencyTankStatus, Tank } from '../../engine';
-import { formatDepth, formatMinutes, formatPressure, formatVolume, roundHalfUp, tableGasColor } from './format';
+import { formatDepth, formatMinutes, formatPressure, formatVolume, roundHalfUp, tableGasColor } from './result-format';
 import { GasPill } from './parts';
 import { isBottomLine } from './gas-panels';
 import { tankName, type Units } from './message-text';
-import { STRESS_FACTORS, type StressFactor } from './types';
+import { STRESS_FACTORS, type StressFactor } from './result-types';
 import { gasName as gasLabel } from '../../i18n/gas-name';
 
 export type EmergencyStatus = 'adequate' | 'marginal' | 'insufficient';

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { AlertTriangle, CheckCircle2 } from 'lucide-react';
 import type { DivePlanInput, DivePlanResult, TankConsumption } from '../../engine';
-import { fixed, formatRate, formatVolume, roundHalfUp } from './format';
+import { fixed, formatRate, formatVolume, roundHalfUp } from './result-format';
 import { Figure, Panel } from './parts';
 import { tankName, type Units } from './message-text';
 import { gasName as gasLabel } from '../../i18n/gas-name';

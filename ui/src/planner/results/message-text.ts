@@ -5,9 +5,9 @@ import type { MessageFill, PlanWarning } from '../../engine';
 import { i18n } from '../../i18n';
 import { gasName, gasWords } from '../../i18n/gas-name';
 import { formatNumber } from '../../lib/numbers';
-import { formatDepthFine, formatVolume } from './format';
+import { formatDepthFine, formatVolume } from './result-format';
 import { readFill, readWarning, SETTING_KEYS, type MessageLine, type MessageValue } from './messages';
-import type { DepthUnit, MeasurementSystem } from './types';
+import type { DepthUnit, MeasurementSystem } from './result-types';
 
 export interface Units {
   depthUnit: DepthUnit;

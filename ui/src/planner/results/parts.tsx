@@ -2,7 +2,7 @@
 import { useId, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AlertTriangle, Info } from 'lucide-react';
-import type { Band } from './format';
+import type { Band } from './result-format';
 
 /** A card that assistive technology and tests find by its visible title. */
 export function Panel({

@@ -12,10 +12,10 @@ import {
 } from '../../engine';
 import { changeLanguage, i18n, initI18n } from '../../i18n';
 import { bottomGas, ccrDive, decoGas, openDive } from '../../test/plans';
-import { bailoutStatus } from './bailout-panel';
+import { bailoutStatus } from './bailout-result-panel';
 import { chartModel, STEP_MINUTES } from './chart-samples';
 import { PlanResults } from './plan-results';
-import type { MeasurementSystem } from './types';
+import type { MeasurementSystem } from './result-types';
 
 beforeAll(async () => {
   await initI18n(null, ['en']);

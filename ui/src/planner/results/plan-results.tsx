@@ -3,10 +3,10 @@ import { useTranslation } from 'react-i18next';
 import type { DivePlanInput, DivePlanResult } from '../../engine';
 import { chartModel } from './chart-samples';
 import './results.css';
-import { BailoutPanel } from './bailout-panel';
+import { BailoutPanel } from './bailout-result-panel';
 import { ContingencyPanel } from './contingency-panel';
 import { EmergencyPanel } from './emergency-panel';
-import { depthUnitFor } from './format';
+import { depthUnitFor } from './result-format';
 import { OpenCircuitGasPanel, RebreatherGasPanel } from './gas-panels';
 import type { Units } from './message-text';
 import { MessageBoxes } from './messages-panel';
@@ -14,7 +14,7 @@ import { ProfileChart } from './profile-chart';
 import { RuntimeTable } from './runtime-table';
 import { SummaryPanel } from './summary-panel';
 import { TissuePanel, type PointerTime } from './tissue-panel';
-import type { DepthUnit, PlanResultsProps } from './types';
+import type { DepthUnit, PlanResultsProps } from './result-types';
 
 /** The profile chart and the tissue pictures under it, sharing one pointer. */
 function ProfileAndTissues({ result, input, depthUnit }: { result: DivePlanResult; input: DivePlanInput; depthUnit: DepthUnit }) {

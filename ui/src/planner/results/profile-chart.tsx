@@ -14,9 +14,9 @@ import {
 } from 'recharts';
 import type { DivePlanResult, Tank } from '../../engine';
 import { chartModel, OTHER_PHASE, PHASE_KEYS, PHASE_STYLE, type ChartSample } from './chart-samples';
-import { depthSuffix, fixed, tablePpo2Band } from './format';
+import { depthSuffix, fixed, tablePpo2Band } from './result-format';
 import { BAND_TEXT, Panel } from './parts';
-import type { DepthUnit } from './types';
+import type { DepthUnit } from './result-types';
 import { gasName as gasLabel } from '../../i18n/gas-name';
 
 const AXIS_TICK = { fontSize: 11, fill: '#64748b' };

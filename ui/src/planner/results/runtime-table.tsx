@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import { ArrowDown, ArrowRightLeft, ArrowUp, Clock, Pause, Shield, Waves } from 'lucide-react';
 import type { DivePlanResult } from '../../engine';
-import { fixed, formatDepth, formatVolume, tablePpo2Band, tableGasColor } from './format';
+import { fixed, formatDepth, formatVolume, tablePpo2Band, tableGasColor } from './result-format';
 import { Figure, GasPill, HelpText, Panel } from './parts';
 import { tableRows, tableTotals, type PhaseLabel, type TableRow } from './table-rows';
 import type { Units } from './message-text';

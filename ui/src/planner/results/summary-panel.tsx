@@ -1,11 +1,11 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { DivePlanResult, DiverProfile } from '../../engine';
-import { fixed, formatDepth, ppo2Band, roundHalfUp, shownEnd, thresholdBand, type Band } from './format';
+import { fixed, formatDepth, ppo2Band, roundHalfUp, shownEnd, thresholdBand, type Band } from './result-format';
 import { BAND_TEXT, HelpText, Panel, Tile } from './parts';
 import { DecoExplanationDialog } from './deco-explanation-dialog';
 import type { Units } from './message-text';
-import { modelLines } from '../format';
+import { modelLines } from '../plan-format';
 import { formatNumber } from '../../lib/numbers';
 
 const worst = (...bands: Band[]): Band =>

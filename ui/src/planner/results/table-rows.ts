@@ -1,6 +1,6 @@
 // The run-time table's rows and totals, read from the plan's segments.
 import type { DivePlanResult, GasSwitch, PlanSegment } from '../../engine';
-import { roundHalfUp } from './format';
+import { roundHalfUp } from './result-format';
 
 export type PhaseLabel =
   | { kind: 'descent' }

@@ -3,7 +3,7 @@
 // a screen reader can read.
 import { useTranslation } from 'react-i18next';
 import type { TissueDetailPoint } from '../../engine';
-import { fixed } from './format';
+import { fixed } from './result-format';
 
 const N2 = '#6366f1';
 const HE = '#f59e0b';

@@ -4,12 +4,12 @@
 import { useDeferredValue, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { calculateTissueDetail, type DivePlanInput, type DivePlanResult, type TissueDetailResult } from '../../engine';
-import { formatDepth } from './format';
+import { formatDepth } from './result-format';
 import { Panel } from './parts';
 import { PLOT_LEFT, PLOT_RIGHT } from './profile-chart';
 import { TissueBars, TissueTable } from './tissue-bars';
 import { drawHeatMap, legendRamp, momentAt, timeToX, xToTime, type HeatMapGeometry } from './tissue-heat-map';
-import type { DepthUnit } from './types';
+import type { DepthUnit } from './result-types';
 
 const MAP_HEIGHT = 160;
 /** Performance measure of one heat-map draw (read by the benchmark). */

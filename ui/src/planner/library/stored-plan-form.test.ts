@@ -1,7 +1,7 @@
 // The stored form of a plan, built and read back on the real engine (loaded in
 // test/setup.ts): every kind of plan must plan the same after a save and a load.
 import { describe, expect, it } from 'vitest';
-import type { DivePlanInput, DivePlanResult, GasMix, Tank } from '../engine';
+import type { DivePlanInput, DivePlanResult, GasMix, Tank } from '../../engine';
 import {
   addBailoutTank,
   addBottomGas,
@@ -23,11 +23,11 @@ import {
   toggleMultiLevel,
   type PlanDocument,
   type TankSpec,
-} from './plan-document';
+} from '../plan-document';
 import { buildStoredPlan, type StoredPlan, type StoredPlanVariant } from './stored-plan-form';
 import { applyPreviousDiveAnswer, applySharedPlan, applyStoredPlan } from './stored-plan';
-import { computePlan } from './use-dive-planner';
-import { DEFAULT_PROFILE } from './settings';
+import { computePlan } from '../use-dive-planner';
+import { DEFAULT_PROFILE } from '../plan-settings';
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
 const tankSpec = (type: TankSpec['type'], o2: number, he = 0, volume = 11.1, tankCount = 1): TankSpec => ({

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ArrowDown, ArrowUp, Pencil, Plus, Trash2 } from 'lucide-react';
-import type { DiveLevel } from '../engine';
-import { Dialog } from '../components/dialog';
-import { PLANNER_DIVE_FACTS } from '../lib/facts';
+import type { DiveLevel } from '../../engine';
+import { Dialog } from '../../components/dialog';
+import { PLANNER_DIVE_FACTS } from '../../lib/facts';
 import {
   addLevel,
   bottomGasOf,
@@ -17,10 +17,10 @@ import {
   type LevelEntry,
   entryRanges,
   type PlanDocument,
-} from './plan-document';
-import { Label, NumberField, Panel, fieldClass } from './fields';
-import { depthScale, depthUnitLabel, levelDepth } from './format';
-import { gasName as gasLabel } from '../i18n/gas-name';
+} from '../plan-document';
+import { Label, NumberField, Panel, fieldClass } from './plan-fields';
+import { depthScale, depthUnitLabel, levelDepth } from '../plan-format';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 

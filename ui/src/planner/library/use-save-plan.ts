@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
-import type { DivePlanResult } from '../engine';
-import { createDivePlan, createPlanFolder, updateDivePlan } from '../service/data';
-import { serviceErrorKey, serviceErrorText } from '../service/errors';
-import type { PlanDocument } from './plan-document';
+import type { DivePlanResult } from '../../engine';
+import { createDivePlan, createPlanFolder, updateDivePlan } from '../../service/data';
+import { serviceErrorKey, serviceErrorText } from '../../service/errors';
+import type { PlanDocument } from '../plan-document';
 import { buildStoredPlan, type PlanId } from './stored-plan-form';
 import { fetchPlansAndFolders, folderNameError, planNameError, type PlanFolder, type PlanSummary } from './saved-plans';
 

@@ -1,7 +1,7 @@
 import { useEffect, useId, useState, type ReactNode } from 'react';
-import { FieldNoteLine, rangeNote, type FieldNote } from '../components/field-note';
-import { HelpBubble } from '../components/help-bubble';
-import { parseDecimal } from '../lib/decimal';
+import { FieldNoteLine, rangeNote, type FieldNote } from '../../components/field-note';
+import { HelpBubble } from '../../components/help-bubble';
+import { parseDecimal } from '../../lib/decimal';
 
 // Inputs of the planner panels. Every field's accessible name is its visible
 // label; units sit inside the field.

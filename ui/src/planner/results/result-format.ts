@@ -4,7 +4,7 @@
 import { barToPsi, litresToCubicFeet, metersToFeet } from '../../engine';
 import { i18n } from '../../i18n';
 import { formatNumber } from '../../lib/numbers';
-import type { DepthUnit, MeasurementSystem } from './types';
+import type { DepthUnit, MeasurementSystem } from './result-types';
 
 /** Rounds half up (away from zero for the engine's non-negative figures). */
 export function roundHalfUp(value: number, decimals = 0): number {

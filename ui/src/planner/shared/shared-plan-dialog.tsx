@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { Dialog } from '../components/dialog';
-import type { SharedPlanNotice } from './use-dive-planner';
+import { Dialog } from '../../components/dialog';
+import type { SharedPlanNotice } from '../use-dive-planner';
 
 /** Shown once a shared plan has been loaded from a link. */
 export function SharedPlanDialog({ notice, onClose }: { notice: SharedPlanNotice | null; onClose: () => void }) {

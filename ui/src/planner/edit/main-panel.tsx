@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { ChevronDown, Layers } from 'lucide-react';
-import type { PlanDocument } from './plan-document';
+import type { PlanDocument } from '../plan-document';
 import {
   entryRanges,
   setAltitudeText,
@@ -8,10 +8,10 @@ import {
   setDepthText,
   toggleDepthUnit,
   toggleMultiLevel,
-} from './plan-document';
-import { EntryField, Label } from './fields';
-import { depthUnitLabel } from './format';
-import { SetpointSection } from './ccr-panels';
+} from '../plan-document';
+import { EntryField, Label } from './plan-fields';
+import { depthUnitLabel } from '../plan-format';
+import { SetpointSection } from './rebreather-panels';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 

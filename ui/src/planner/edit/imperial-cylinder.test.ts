@@ -3,7 +3,7 @@
 // (real gas) to the cylinder's water volume, and back. An AL80 is the 11.1 L a
 // metric diver reads on the same cylinder.
 import { describe, expect, it } from 'vitest';
-import { IMPERIAL_CYLINDERS } from '../lib/facts';
+import { IMPERIAL_CYLINDERS } from '../../lib/facts';
 import { cylinderSpec, ratingOf, volumeOf } from './imperial-cylinder';
 
 const named = (name: string, count = 1) => IMPERIAL_CYLINDERS.find((c) => c.name === name && c.count === count)!;

@@ -2,7 +2,7 @@
 // engine's records and format them; the one thing they change in the plan is
 // the emergency stress factor, through `onStressFactorChange`.
 import type { BailoutResult, ContingencyResult, DivePlanInput, DivePlanResult } from '../../engine';
-import { STRESS_FACTORS } from '../settings';
+import { STRESS_FACTORS } from '../plan-settings';
 
 export type MeasurementSystem = 'metric' | 'imperial';
 /** Unit of every depth shown in the results (the document's `depthUnit`). */

@@ -2,14 +2,14 @@ import { useCallback, useEffect, useId, useRef, useState, type DragEvent, type K
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { ChevronRight, FileText, Folder, FolderOpen, FolderPlus, GripVertical, MoreVertical } from 'lucide-react';
-import { Dialog } from '../components/dialog';
-import { useNeedsNetwork } from '../components/needs-network';
-import { Spinner } from '../components/spinner';
+import { Dialog } from '../../components/dialog';
+import { useNeedsNetwork } from '../../components/needs-network';
+import { Spinner } from '../../components/spinner';
 import { groupPlans, sameId, summaryNumbers, type PlanFolder, type PlanSummary } from './saved-plans';
 import { dropMoves, useSavedPlansCard, type DropTarget, type PendingDelete } from './use-saved-plans-card';
 import type { PlanId } from './stored-plan-form';
-import { useMeasurement } from '../state/measurement-context';
-import { depthUnitFor } from './results/format';
+import { useMeasurement } from '../../state/measurement-context';
+import { depthUnitFor } from '../results/result-format';
 
 const PLAN_MIME = 'application/x-halvora-plan';
 const MENU_WIDTH = 144;

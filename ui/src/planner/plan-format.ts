@@ -1,8 +1,9 @@
 import type { DepthUnit } from './plan-document';
 import { DECOMPRESSION_MODELS, type DecompressionModel } from '../lib/facts';
-import { FEET_PER_METRE, PSI_PER_BAR } from './settings';
+import { FEET_PER_METRE, PSI_PER_BAR } from './plan-settings';
 
-// Pure formatting for the editor panels.
+// Pure formatting of the plan's units, speeds and model for the editor, the
+// results, the print view and the shared page.
 
 export type PressureUnit = 'bar' | 'psi';
 

@@ -1,13 +1,13 @@
 import { useId, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check, ChevronDown, Folder, Plus, X } from 'lucide-react';
-import type { DivePlanResult } from '../engine';
-import { Dialog } from '../components/dialog';
-import { useNeedsNetwork } from '../components/needs-network';
-import { Spinner } from '../components/spinner';
-import { useDismiss } from '../lib/use-dismiss';
-import type { PlanDocument } from './plan-document';
-import { fieldClass } from './fields';
+import type { DivePlanResult } from '../../engine';
+import { Dialog } from '../../components/dialog';
+import { useNeedsNetwork } from '../../components/needs-network';
+import { Spinner } from '../../components/spinner';
+import { useDismiss } from '../../lib/use-dismiss';
+import type { PlanDocument } from '../plan-document';
+import { fieldClass } from '../edit/plan-fields';
 import { planCount, sameId } from './saved-plans';
 import { useSavePlan, type SavedPlanIdentity, type SavePlanState } from './use-save-plan';
 

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useSession } from '../state/session-context';
-import { notify } from '../components/notifications';
-import { serviceErrorKey, serviceErrorText } from '../service/errors';
-import { createPlanFolder, deleteDivePlan, deletePlanFolder, renamePlanFolder, updateDivePlan } from '../service/data';
+import { useSession } from '../../state/session-context';
+import { notify } from '../../components/notifications';
+import { serviceErrorKey, serviceErrorText } from '../../service/errors';
+import { createPlanFolder, deleteDivePlan, deletePlanFolder, renamePlanFolder, updateDivePlan } from '../../service/data';
 import { fetchPlansAndFolders, sameId, type PlanFolder, type PlanSummary } from './saved-plans';
 import type { PlanId } from './stored-plan-form';
 

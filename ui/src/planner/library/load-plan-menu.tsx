@@ -1,12 +1,12 @@
 import { useId, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown, ChevronRight, FileText, Folder, FolderOpen } from 'lucide-react';
-import { Spinner } from '../components/spinner';
-import { useDismiss } from '../lib/use-dismiss';
+import { Spinner } from '../../components/spinner';
+import { useDismiss } from '../../lib/use-dismiss';
 import { fetchPlansAndFolders, groupPlans, summaryNumbers, type PlanFolder, type PlanSummary } from './saved-plans';
 import type { PlanId } from './stored-plan-form';
-import { useMeasurement } from '../state/measurement-context';
-import { depthUnitFor } from './results/format';
+import { useMeasurement } from '../../state/measurement-context';
+import { depthUnitFor } from '../results/result-format';
 
 /** "Load Plan": the saved plans by folder; choosing one opens it in the planner. */
 export function LoadPlanMenu({ token, onLoad }: { token: string | null; onLoad: (id: PlanId, folderId: PlanId | null) => void }) {

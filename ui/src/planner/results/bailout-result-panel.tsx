@@ -2,7 +2,7 @@ import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AlertTriangle, CheckCircle2, LifeBuoy, XCircle } from 'lucide-react';
 import type { BailoutResult, Tank } from '../../engine';
-import { formatDepth, formatMinutes, formatVolume, roundHalfUp } from './format';
+import { formatDepth, formatMinutes, formatVolume, roundHalfUp } from './result-format';
 import { Figure } from './parts';
 import { MessageBoxes } from './messages-panel';
 import { ProfileChart } from './profile-chart';

@@ -1,12 +1,12 @@
 import { useTranslation } from 'react-i18next';
 import { Pencil, Plus, Trash2 } from 'lucide-react';
-import { ratedCapacity, type DiverProfile, type Tank } from '../engine';
-import { FEET_PER_METRE } from '../lib/facts';
-import { fixed, formatVolume } from './results/format';
-import { bottomTanks, decoTanks, modAt, specOf, type TankSpec } from './plan-document';
-import { Panel } from './fields';
+import { ratedCapacity, type DiverProfile, type Tank } from '../../engine';
+import { FEET_PER_METRE } from '../../lib/facts';
+import { fixed, formatVolume } from '../results/result-format';
+import { bottomTanks, decoTanks, modAt, specOf, type TankSpec } from '../plan-document';
+import { Panel } from './plan-fields';
 import type { TankDialogRequest } from './tank-dialog';
-import { gasName as gasLabel } from '../i18n/gas-name';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 /** MOD of a tank's gas at the plan's current limit for its role. */
 export const currentMod = (tank: Tank, profile: DiverProfile) =>

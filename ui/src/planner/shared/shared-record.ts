@@ -1,8 +1,8 @@
 // A shared plan as the service returns it (GET /shared-plans/{token}), read
 // into plain figures for the read-only page. Missing or mistyped keys read as
 // empty or zero; nothing here throws.
-import type { DepthUnit, MeasurementSystem } from './results/types';
-import type { DecompressionModel } from '../lib/facts';
+import type { DepthUnit, MeasurementSystem } from '../results/result-types';
+import type { DecompressionModel } from '../../lib/facts';
 
 type Json = Record<string, unknown>;
 const isObject = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);

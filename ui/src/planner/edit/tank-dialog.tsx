@@ -1,16 +1,16 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown, Minus, Plus } from 'lucide-react';
-import { Dialog } from '../components/dialog';
-import { formatGasName, maxOperatingDepth, ratedCapacity } from '../engine';
-import { FEET_PER_METRE, PSI_PER_BAR } from '../lib/facts';
-import { getSavedTank, listSavedTanks } from '../service/data';
-import { useDismiss } from '../lib/use-dismiss';
-import { clampSavedTank, PLANNER_PRESSURE_LIMITS, PLANNER_TANK_LIMITS, type PlannerTankType } from '../lib/tank-limits';
-import type { TankSpec } from './plan-document';
-import { NumberField, Switch } from './fields';
+import { Dialog } from '../../components/dialog';
+import { formatGasName, maxOperatingDepth, ratedCapacity } from '../../engine';
+import { FEET_PER_METRE, PSI_PER_BAR } from '../../lib/facts';
+import { getSavedTank, listSavedTanks } from '../../service/data';
+import { useDismiss } from '../../lib/use-dismiss';
+import { clampSavedTank, PLANNER_PRESSURE_LIMITS, PLANNER_TANK_LIMITS, type PlannerTankType } from '../../lib/tank-limits';
+import type { TankSpec } from '../plan-document';
+import { NumberField, Switch } from './plan-fields';
 import { ImperialCylinderFields } from './imperial-cylinder';
-import { pressureScale, type PressureUnit } from './format';
+import { pressureScale, type PressureUnit } from '../plan-format';
 
 export interface TankDialogRequest {
   mode: 'add' | 'edit';

@@ -1,5 +1,5 @@
-import { createGas, createTank, type DiveLevel, type DiverProfile, type GasMix, type NucleiState, type Tank, type TissueState } from '../engine';
-import { CONTINGENCY_FACTS } from '../lib/facts';
+import { createGas, createTank, type DiveLevel, type DiverProfile, type GasMix, type NucleiState, type Tank, type TissueState } from '../../engine';
+import { CONTINGENCY_FACTS } from '../../lib/facts';
 import {
   depthEntryText,
   diluentTankFor,
@@ -8,8 +8,8 @@ import {
   type ContingencyAmounts,
   type PlanDocument,
   type PreviousDive,
-} from './plan-document';
-import { clampProfile, DEFAULT_PROFILE, profileFromWire } from './settings';
+} from '../plan-document';
+import { clampProfile, DEFAULT_PROFILE, profileFromWire } from '../plan-settings';
 
 // Reading a stored plan (or a shared one) back into the document. Missing or
 // mistyped keys take the defaults named below; nothing here throws.

@@ -1,12 +1,12 @@
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown } from 'lucide-react';
-import { getDivePlan, listDivePlans } from '../service/data';
-import { useDismiss } from '../lib/use-dismiss';
-import { setPreviousDive, surfaceIntervalFrom, togglePreviousDive, type PlanDocument } from './plan-document';
-import { Panel, Switch, fieldClass } from './fields';
-import { FEET_PER_METRE } from './settings';
-import { applyPreviousDiveAnswer } from './stored-plan';
+import { getDivePlan, listDivePlans } from '../../service/data';
+import { useDismiss } from '../../lib/use-dismiss';
+import { setPreviousDive, surfaceIntervalFrom, togglePreviousDive, type PlanDocument } from '../plan-document';
+import { Panel, Switch, fieldClass } from './plan-fields';
+import { FEET_PER_METRE } from '../plan-settings';
+import { applyPreviousDiveAnswer } from '../library/stored-plan';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 

@@ -1,11 +1,11 @@
 import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown, SlidersHorizontal } from 'lucide-react';
-import type { DiverProfile } from '../engine';
-import { changeSetting, gfOrderWarning, type PlanDocument } from './plan-document';
-import { fieldClass, Label, NumberField, Switch } from './fields';
-import { DECOMPRESSION_MODELS, type DecompressionModel } from '../lib/facts';
-import { conservatismOf, FEET_PER_METRE, modelOf, SETTING_RANGES, type FlagSettingKey, type NumberSettingKey } from './settings';
+import type { DiverProfile } from '../../engine';
+import { changeSetting, gfOrderWarning, type PlanDocument } from '../plan-document';
+import { fieldClass, Label, NumberField, Switch } from './plan-fields';
+import { DECOMPRESSION_MODELS, type DecompressionModel } from '../../lib/facts';
+import { conservatismOf, FEET_PER_METRE, modelOf, SETTING_RANGES, type FlagSettingKey, type NumberSettingKey } from '../plan-settings';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 

@@ -1,7 +1,7 @@
-import { listDivePlans, listPlanFolders } from '../service/data';
+import { listDivePlans, listPlanFolders } from '../../service/data';
 import type { PlanId } from './stored-plan-form';
-import { formatDepth } from './results/format';
-import type { DepthUnit } from './results/types';
+import { formatDepth } from '../results/result-format';
+import type { DepthUnit } from '../results/result-types';
 
 // Saved plans and their folders as the lists show them: the records the
 // service answers, the rules a new plan or folder name must pass, and the

@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { standardGases } from '../engine';
-import { useMeasurement } from '../state/measurement-context';
+import { standardGases } from '../../engine';
+import { useMeasurement } from '../../state/measurement-context';
 import {
   editCcrCylinder,
   maxDepthOf,
@@ -9,11 +9,11 @@ import {
   setSetpoints,
   type CylinderChange,
   type PlanDocument,
-} from './plan-document';
-import { FilteredField, Label, Panel, fieldClass } from './fields';
-import { depthScale, pressureScale, pressureText } from './format';
+} from '../plan-document';
+import { FilteredField, Label, Panel, fieldClass } from './plan-fields';
+import { depthScale, pressureScale, pressureText } from '../plan-format';
 import { UnitButton } from './main-panel';
-import { gasName as gasLabel } from '../i18n/gas-name';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 

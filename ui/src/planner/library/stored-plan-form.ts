@@ -1,7 +1,7 @@
-import type { DivePlanResult, GasMix, Tank, TissueState } from '../engine';
-import { buildEngineInput, contingencyAmounts, environmentOf, sortedLevels, type PlanDocument } from './plan-document';
+import type { DivePlanResult, GasMix, Tank, TissueState } from '../../engine';
+import { buildEngineInput, contingencyAmounts, environmentOf, sortedLevels, type PlanDocument } from '../plan-document';
 import { nucleiToWire } from './stored-plan';
-import { conservatismOf, modelOf } from './settings';
+import { conservatismOf, modelOf } from '../plan-settings';
 
 // The stored form of a plan: what the service keeps for a saved plan (and, a
 // little reduced, for a shared one). Inputs first, then a digest of the

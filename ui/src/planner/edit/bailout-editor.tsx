@@ -1,12 +1,12 @@
 import { useTranslation } from 'react-i18next';
-import type { Tank } from '../engine';
-import { STRESS_FACTORS } from './settings';
-import { setBailout, specOf, type PlanDocument } from './plan-document';
-import { Label, Panel, Switch } from './fields';
+import type { Tank } from '../../engine';
+import { STRESS_FACTORS } from '../plan-settings';
+import { setBailout, specOf, type PlanDocument } from '../plan-document';
+import { Label, Panel, Switch } from './plan-fields';
 import { AddCard, TankCard, type TankTarget } from './tanks-panel';
 import type { TankDialogRequest } from './tank-dialog';
-import { modAt } from './plan-document';
-import { gasName as gasLabel } from '../i18n/gas-name';
+import { modAt } from '../plan-document';
+import { gasName as gasLabel } from '../../i18n/gas-name';
 
 type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 

@@ -1,10 +1,10 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { cylinderFromRating, ratedCapacity } from '../engine';
-import { IMPERIAL_CYLINDERS, PSI_PER_BAR, type ImperialCylinder } from '../lib/facts';
-import { PLANNER_TANK_LIMITS } from '../lib/tank-limits';
-import type { TankSpec } from './plan-document';
-import { NumberField } from './fields';
+import { cylinderFromRating, ratedCapacity } from '../../engine';
+import { IMPERIAL_CYLINDERS, PSI_PER_BAR, type ImperialCylinder } from '../../lib/facts';
+import { PLANNER_TANK_LIMITS } from '../../lib/tank-limits';
+import type { TankSpec } from '../plan-document';
+import { NumberField } from './plan-fields';
 
 // Divers who work in imperial units name a cylinder by its rated capacity,
 // the cubic feet of gas it holds full, at its working pressure ("an AL80,
