@@ -2,7 +2,8 @@
 # embeds (HALVORA_UI_DIST). The engine's WebAssembly module must already be in
 # ui/src/engine/wasm/ (scripts/build.sh builds it into build-wasm first).
 #
-# Tests: ui-unit (vitest) and ui-e2e (headless Chromium against the built dist).
+# Tests: ui-lint (ESLint: hook rules, import cycles, function length), ui-unit
+# (vitest) and ui-e2e (headless Chromium against the built dist).
 
 find_program(HALVORA_NPM npm REQUIRED)
 find_program(HALVORA_NODE node REQUIRED)
@@ -45,6 +46,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(halvora-ui ALL DEPENDS ${HALVORA_UI_STAMP})
 
+add_test(NAME ui-lint COMMAND ${HALVORA_NPM} run --silent lint WORKING_DIRECTORY ${HALVORA_UI_DIR})
+set_tests_properties(ui-lint PROPERTIES ENVIRONMENT "NO_COLOR=1" TIMEOUT 600)
 add_test(NAME ui-unit COMMAND ${HALVORA_NPM} run --silent test WORKING_DIRECTORY ${HALVORA_UI_DIR})
 add_test(NAME ui-e2e COMMAND ${HALVORA_NPM} run --silent test:e2e WORKING_DIRECTORY ${HALVORA_UI_DIR})
 set_tests_properties(ui-unit ui-e2e PROPERTIES ENVIRONMENT "NO_COLOR=1" TIMEOUT 600)
@@ -60,4 +63,4 @@ if(HALVORA_BUILD_SERVER)
 endif()
 # One at a time: both run vitest in ui/ (sharing its cache), and each alone
 # keeps a two-core machine busy.
-set_tests_properties(ui-unit ui-e2e PROPERTIES RESOURCE_LOCK halvora-ui)
+set_tests_properties(ui-lint ui-unit ui-e2e PROPERTIES RESOURCE_LOCK halvora-ui)

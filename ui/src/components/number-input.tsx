@@ -29,6 +29,8 @@ export interface NumberInputProps {
   disabled?: boolean;
 }
 
+const shownText = (v: number, decimals: number) => (decimals > 0 ? formatKeepingPrecision(v, decimals) : String(v));
+
 /**
  * A text field for one bounded number. Typing is lenient: the text stays as
  * typed and every reading within the range is passed on at once. Leaving the
@@ -57,8 +59,7 @@ export function NumberInput({
   const hintId = `${fieldId}-hint`;
   // A value set from elsewhere is shown with the precision it has, so that a
   // converted or loaded number is not silently shown rounded.
-  const show = (v: number) => (decimals > 0 ? formatKeepingPrecision(v, decimals) : String(v));
-  const [text, setText] = useState(() => show(value));
+  const [text, setText] = useState(() => shownText(value, decimals));
   // The last value this field passed on or showed: a change of `value` to
   // anything else comes from elsewhere and is shown.
   const known = useRef(value);
@@ -71,9 +72,9 @@ export function NumberInput({
     if (Object.is(value, known.current)) return;
     known.current = value;
     typed.current = false;
-    setText(show(value));
+    setText(shownText(value, decimals));
     setNote(null);
-  }, [value]);
+  }, [value, decimals]);
 
   const pass = (v: number) => {
     known.current = v;

@@ -1,19 +1,28 @@
 import { useId } from 'react';
+import { HelpBubble } from './help-bubble';
 
 interface Props {
   label: string;
   checked: boolean;
   onChange: (checked: boolean) => void;
+  /** A small grey line under the label. */
+  hint?: string;
+  /** A help bubble beside the label. */
+  help?: string;
 }
 
 /** An on/off toggle whose accessible name is its visible label. */
-export function Switch({ label, checked, onChange }: Props) {
+export function Switch({ label, checked, onChange, hint, help }: Props) {
   const labelId = useId();
   return (
     <div className="flex items-center justify-between gap-3">
-      <span id={labelId} className="text-sm font-medium text-slate-700 dark:text-slate-200">
-        {label}
-      </span>
+      <div>
+        <div className="flex items-center text-sm font-medium text-slate-700 dark:text-slate-200">
+          <span id={labelId}>{label}</span>
+          {help && <HelpBubble text={help} />}
+        </div>
+        {hint && <p className="text-xs text-slate-500 dark:text-slate-400">{hint}</p>}
+      </div>
       <button
         type="button"
         role="switch"

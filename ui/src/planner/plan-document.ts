@@ -5,6 +5,7 @@ import {
   maxOperatingDepth,
   type BailoutConfig,
   type DiveLevel,
+  type DepthUnit,
   type DivePlanInput,
   type DiverProfile,
   type Environment,
@@ -26,7 +27,7 @@ import { parseDecimal } from '../lib/decimal';
 // switching units back and forth (or reloading) never moves a depth.
 
 export type CircuitType = 'open' | 'closed';
-export type DepthUnit = 'meters' | 'feet';
+export type { DepthUnit };
 
 export interface PreviousDive {
   enabled: boolean;
@@ -69,6 +70,9 @@ export interface PlanDocument {
   /** How much deeper (m) and longer (min) the contingency plans go; absent: the defaults. */
   contingency?: ContingencyAmounts;
 }
+
+/** How a panel changes the plan: a pure change of the document, applied by the planner's state. */
+export type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
 export interface ContingencyAmounts {
   /** Metres added to the deepest level. */

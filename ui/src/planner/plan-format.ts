@@ -1,11 +1,12 @@
 import type { DepthUnit } from './plan-document';
+import type { PressureUnit } from '../state/measurement-context';
 import { DECOMPRESSION_MODELS, type DecompressionModel } from '../lib/facts';
 import { FEET_PER_METRE, PSI_PER_BAR } from './plan-settings';
 
 // Pure formatting of the plan's units, speeds and model for the editor, the
 // results, the print view and the shared page.
 
-export type PressureUnit = 'bar' | 'psi';
+export type { PressureUnit };
 
 export const depthUnitLabel = (unit: DepthUnit) => (unit === 'feet' ? 'ft' : 'm');
 /** Display factor of a depth (or speed) in the plan's depth unit. */

@@ -1,14 +1,14 @@
 import { useTranslation } from 'react-i18next';
 import type { Tank } from '../../engine';
 import { STRESS_FACTORS } from '../plan-settings';
-import { setBailout, specOf, type PlanDocument } from '../plan-document';
-import { Label, Panel, Switch } from './plan-fields';
+import { setBailout, specOf, type PlanDocument, type Edit } from '../plan-document';
+import { Label } from '../../components/form-fields';
+import { Panel } from '../../components/panel';
+import { Switch } from '../../components/switch';
 import { AddCard, TankCard, type TankTarget } from './tanks-panel';
 import type { TankDialogRequest } from './tank-dialog';
 import { modAt } from '../plan-document';
 import { gasName as gasLabel } from '../../i18n/gas-name';
-
-type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
 export const NEW_BAILOUT = { type: 'deco', o2: 50, he: 0, volume: 11.1, startPressure: 200, reservePressure: 50, tankCount: 1 } as const;
 

@@ -4,7 +4,7 @@ import { cylinderFromRating, ratedCapacity } from '../../engine';
 import { IMPERIAL_CYLINDERS, PSI_PER_BAR, type ImperialCylinder } from '../../lib/facts';
 import { PLANNER_TANK_LIMITS } from '../../lib/tank-limits';
 import type { TankSpec } from '../plan-document';
-import { NumberField } from './plan-fields';
+import { NumberField } from '../../components/form-fields';
 
 // Divers who work in imperial units name a cylinder by its rated capacity,
 // the cubic feet of gas it holds full, at its working pressure ("an AL80,
@@ -56,7 +56,7 @@ export function ImperialCylinderFields({
     if (tankSpec.volume === own.current) return;
     own.current = tankSpec.volume;
     setRating(ratingOf(tankSpec));
-  }, [tankSpec.volume]);
+  }, [tankSpec]);
   const offered = IMPERIAL_CYLINDERS.filter((c) => bottom || c.count === 1);
   const label = (c: ImperialCylinder) => (c.count > 1 ? t('divePlanner.twinset', { name: c.name }) : c.name);
   const rate = (next: Rating) => {

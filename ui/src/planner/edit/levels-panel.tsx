@@ -17,12 +17,12 @@ import {
   type LevelEntry,
   entryRanges,
   type PlanDocument,
+  type Edit,
 } from '../plan-document';
-import { Label, NumberField, Panel, fieldClass } from './plan-fields';
+import { Label, NumberField, fieldClass } from '../../components/form-fields';
+import { Panel } from '../../components/panel';
 import { depthScale, depthUnitLabel, levelDepth } from '../plan-format';
 import { gasName as gasLabel } from '../../i18n/gas-name';
-
-type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
 function LevelDialog({
   doc,

@@ -1,32 +1,18 @@
 import { useTranslation } from 'react-i18next';
-import { ChevronDown, Layers } from 'lucide-react';
+import { Layers } from 'lucide-react';
 import type { PlanDocument } from '../plan-document';
 import {
   entryRanges,
   setAltitudeText,
   setBottomTimeText,
   setDepthText,
-  toggleDepthUnit,
   toggleMultiLevel,
+  type Edit,
 } from '../plan-document';
-import { EntryField, Label } from './plan-fields';
+import { EntryField, Label } from '../../components/form-fields';
 import { depthUnitLabel } from '../plan-format';
 import { SetpointSection } from './rebreather-panels';
-
-type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
-
-export function UnitButton({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
-  return (
-    <button
-      type="button"
-      onClick={() => edit(toggleDepthUnit)}
-      className="flex items-center gap-0.5 rounded-lg bg-slate-100 px-2 py-1 text-sm font-medium text-slate-700 hover:bg-slate-200 dark:bg-slate-700 dark:text-slate-200 dark:hover:bg-slate-600"
-    >
-      {depthUnitLabel(doc.depthUnit)}
-      <ChevronDown className="size-3.5" aria-hidden />
-    </button>
-  );
-}
+import { DepthUnitButton } from './depth-unit-button';
 
 export function CircuitSwitch({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
   const { t } = useTranslation();
@@ -101,7 +87,7 @@ export function MainPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
               range={ranges.depth}
               unit={depthUnit}
               required
-              trailing={<UnitButton doc={doc} edit={edit} />}
+              trailing={<DepthUnitButton doc={doc} edit={edit} />}
             />
             <EntryField
               label={t('divePlanner.bottomTime')}
@@ -135,7 +121,7 @@ export function MainPanel({ doc, edit }: { doc: PlanDocument; edit: Edit }) {
             help={t('divePlanner.tooltips.altitude')}
             range={ranges.altitude}
             unit={depthUnit}
-            trailing={<UnitButton doc={doc} edit={edit} />}
+            trailing={<DepthUnitButton doc={doc} edit={edit} />}
           />
           {doc.altitudeMeters > 0 && (
             <p className="mt-1 text-sm text-amber-700 dark:text-amber-400">{t('divePlanner.altitudeWarning')}</p>

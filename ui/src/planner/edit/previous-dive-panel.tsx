@@ -3,12 +3,12 @@ import { useTranslation } from 'react-i18next';
 import { ChevronDown } from 'lucide-react';
 import { getDivePlan, listDivePlans } from '../../service/data';
 import { useDismiss } from '../../lib/use-dismiss';
-import { setPreviousDive, surfaceIntervalFrom, togglePreviousDive, type PlanDocument } from '../plan-document';
-import { Panel, Switch, fieldClass } from './plan-fields';
+import { setPreviousDive, surfaceIntervalFrom, togglePreviousDive, type PlanDocument, type Edit } from '../plan-document';
+import { fieldClass } from '../../components/form-fields';
+import { Panel } from '../../components/panel';
+import { Switch } from '../../components/switch';
 import { FEET_PER_METRE } from '../plan-settings';
 import { applyPreviousDiveAnswer } from '../library/stored-plan';
-
-type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
 interface PlanSummary {
   id: number | string;

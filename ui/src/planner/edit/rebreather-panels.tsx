@@ -9,13 +9,13 @@ import {
   setSetpoints,
   type CylinderChange,
   type PlanDocument,
+  type Edit,
 } from '../plan-document';
-import { FilteredField, Label, Panel, fieldClass } from './plan-fields';
+import { FilteredField, Label, fieldClass } from '../../components/form-fields';
+import { Panel } from '../../components/panel';
 import { depthScale, pressureScale, pressureText } from '../plan-format';
-import { UnitButton } from './main-panel';
+import { DepthUnitButton } from './depth-unit-button';
 import { gasName as gasLabel } from '../../i18n/gas-name';
-
-type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
 /**
  * A field checked on every keystroke: text that fails `accept` is ignored,
@@ -105,7 +105,7 @@ export function SetpointSection({ doc, edit }: { doc: PlanDocument; edit: Edit }
             help={t('divePlanner.ccr.tooltips.switchDepth')}
             accept={(text) => wholeText.test(text)}
             onValue={(text) => edit((d) => setSetpoints(d, { switchDepth: text === '' ? 0 : Number.parseInt(text, 10) / scale }))}
-            trailing={<UnitButton doc={doc} edit={edit} />}
+            trailing={<DepthUnitButton doc={doc} edit={edit} />}
           />
         </div>
         <p className="mt-2 text-sm text-slate-500 dark:text-slate-400">

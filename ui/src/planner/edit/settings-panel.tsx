@@ -2,12 +2,11 @@ import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChevronDown, SlidersHorizontal } from 'lucide-react';
 import type { DiverProfile } from '../../engine';
-import { changeSetting, gfOrderWarning, type PlanDocument } from '../plan-document';
-import { fieldClass, Label, NumberField, Switch } from './plan-fields';
+import { changeSetting, gfOrderWarning, type PlanDocument, type Edit } from '../plan-document';
+import { fieldClass, Label, NumberField } from '../../components/form-fields';
+import { Switch } from '../../components/switch';
 import { DECOMPRESSION_MODELS, type DecompressionModel } from '../../lib/facts';
 import { conservatismOf, FEET_PER_METRE, modelOf, SETTING_RANGES, type FlagSettingKey, type NumberSettingKey } from '../plan-settings';
-
-type Edit = (change: (doc: PlanDocument) => PlanDocument) => void;
 
 type Row =
   | { kind: 'number'; key: NumberSettingKey; label: string; tip: string; hint?: string; unit: string; feetUnit?: string }

@@ -5,10 +5,12 @@ import { Dialog } from '../../components/dialog';
 import { formatGasName, maxOperatingDepth, ratedCapacity } from '../../engine';
 import { FEET_PER_METRE, PSI_PER_BAR } from '../../lib/facts';
 import { getSavedTank, listSavedTanks } from '../../service/data';
+import type { SavedTank } from '../../service/types';
 import { useDismiss } from '../../lib/use-dismiss';
 import { clampSavedTank, PLANNER_PRESSURE_LIMITS, PLANNER_TANK_LIMITS, type PlannerTankType } from '../../lib/tank-limits';
 import type { TankSpec } from '../plan-document';
-import { NumberField, Switch } from './plan-fields';
+import { NumberField } from '../../components/form-fields';
+import { Switch } from '../../components/switch';
 import { ImperialCylinderFields } from './imperial-cylinder';
 import { pressureScale, type PressureUnit } from '../plan-format';
 
@@ -19,19 +21,6 @@ export interface TankDialogRequest {
   allowHypoxic?: boolean;
   /** The type was chosen for the diver (edit mode, or a bottom tank asked for). */
   showTypeBadge?: boolean;
-}
-
-export interface SavedTank {
-  id: number | string;
-  name: string;
-  o2: number;
-  he: number;
-  volume: number;
-  start_pressure: number;
-  reserve_pressure?: number;
-  tank_count?: number;
-  is_bottom_gas?: boolean;
-  is_deco_gas?: boolean;
 }
 
 /** A saved tank's values held to the dialog's ranges (the service accepts wider ones). */

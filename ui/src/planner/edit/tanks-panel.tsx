@@ -4,7 +4,7 @@ import { ratedCapacity, type DiverProfile, type Tank } from '../../engine';
 import { FEET_PER_METRE } from '../../lib/facts';
 import { fixed, formatVolume } from '../results/result-format';
 import { bottomTanks, decoTanks, modAt, specOf, type TankSpec } from '../plan-document';
-import { Panel } from './plan-fields';
+import { Panel } from '../../components/panel';
 import type { TankDialogRequest } from './tank-dialog';
 import { gasName as gasLabel } from '../../i18n/gas-name';
 

@@ -464,7 +464,8 @@ function Contingencies({ doc, result, input, contingencies, units }: { doc: Plan
 /** The print view's content; `PrintView` attaches it to the end of the page body. */
 export function PrintContent({ doc, result, input, planName, sections, units, comparison, contingencies }: PrintViewProps) {
   const { t, i18n } = useTranslation();
-  // The header and footer show when this result was drawn.
+  // The header and footer show when this result was drawn: a new result, a new time.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   const now = useMemo(() => new Date(), [result]);
   const open = doc.circuitType === 'open';
   const title = planName.trim() || doc.loadedPlanName || null;

@@ -7,7 +7,7 @@ import { Dialog } from '../../components/dialog';
 import { useNeedsNetwork } from '../../components/needs-network';
 import { Spinner } from '../../components/spinner';
 import { Switch } from '../../components/switch';
-import { fieldClass } from '../edit/plan-fields';
+import { fieldClass } from '../../components/form-fields';
 import type { CircuitType } from '../plan-document';
 import { offeredSections, SECTION_LABELS } from './print-sections';
 import { QrCode } from './qr-code';

@@ -7,7 +7,7 @@ import { useNeedsNetwork } from '../../components/needs-network';
 import { Spinner } from '../../components/spinner';
 import { useDismiss } from '../../lib/use-dismiss';
 import type { PlanDocument } from '../plan-document';
-import { fieldClass } from '../edit/plan-fields';
+import { fieldClass } from '../../components/form-fields';
 import { planCount, sameId } from './saved-plans';
 import { useSavePlan, type SavedPlanIdentity, type SavePlanState } from './use-save-plan';
 

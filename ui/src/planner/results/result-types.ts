@@ -1,12 +1,12 @@
 // What the planner view hands to the result panels. The panels only read the
 // engine's records and format them; the one thing they change in the plan is
 // the emergency stress factor, through `onStressFactorChange`.
-import type { BailoutResult, ContingencyResult, DivePlanInput, DivePlanResult } from '../../engine';
+import type { BailoutResult, ContingencyResult, DepthUnit, DivePlanInput, DivePlanResult } from '../../engine';
+import type { MeasurementSystem } from '../../state/measurement-context';
 import { STRESS_FACTORS } from '../plan-settings';
 
-export type MeasurementSystem = 'metric' | 'imperial';
-/** Unit of every depth shown in the results (the document's `depthUnit`). */
-export type DepthUnit = 'meters' | 'feet';
+/** Unit of every depth shown in the results is the document's `depthUnit`. */
+export type { DepthUnit, MeasurementSystem };
 
 /** The emergency stress factors offered by the emergency panel (the planner's). */
 export { STRESS_FACTORS };

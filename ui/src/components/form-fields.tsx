@@ -1,10 +1,12 @@
 import { useEffect, useId, useState, type ReactNode } from 'react';
-import { FieldNoteLine, rangeNote, type FieldNote } from '../../components/field-note';
-import { HelpBubble } from '../../components/help-bubble';
-import { parseDecimal } from '../../lib/decimal';
+import { FieldNoteLine, rangeNote, type FieldNote } from './field-note';
+import { HelpBubble } from './help-bubble';
+import { parseDecimal } from '../lib/decimal';
 
-// Inputs of the planner panels. Every field's accessible name is its visible
-// label; units sit inside the field.
+// The form kit's fields: a label, a bounded number field, a free text entry
+// and a filtered text field. Every field's accessible name is its visible
+// label; units sit inside the field. The switch and the unit button are in
+// switch.tsx and unit-button.tsx, the card in panel.tsx.
 
 export const fieldClass =
   'w-full rounded-xl border border-slate-300 bg-white px-3 py-2 text-slate-900 placeholder:text-slate-400 focus:border-cyan-500 focus:ring-2 focus:ring-cyan-500/30 focus:outline-none dark:border-slate-700 dark:bg-slate-800/70 dark:text-white';
@@ -15,37 +17,6 @@ export function Label({ htmlFor, children, help }: { htmlFor?: string; children:
       <label htmlFor={htmlFor}>{children}</label>
       {help && <HelpBubble text={help} />}
     </div>
-  );
-}
-
-/** A card that assistive technology finds as a region named by its title. */
-export function Panel({
-  title,
-  subtitle,
-  children,
-  actions,
-  className = '',
-}: {
-  title: string;
-  subtitle?: string;
-  children: ReactNode;
-  actions?: ReactNode;
-  className?: string;
-}) {
-  const id = useId();
-  return (
-    <section aria-labelledby={id} className={`card p-5 sm:p-6 ${className}`}>
-      <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
-        <div>
-          <h2 id={id} className="text-lg font-semibold text-slate-900 dark:text-white">
-            {title}
-          </h2>
-          {subtitle && <p className="text-sm text-slate-500 dark:text-slate-400">{subtitle}</p>}
-        </div>
-        {actions}
-      </div>
-      {children}
-    </section>
   );
 }
 
@@ -216,45 +187,6 @@ export function EntryField({
         {trailing && <div className="absolute inset-y-0 right-1.5 flex items-center">{trailing}</div>}
       </div>
       {range && <FieldNoteLine id={noteId} note={invalid ? { kind: 'range' } : null} min={range.min} max={range.max} unit={unit} />}
-    </div>
-  );
-}
-
-export function Switch({
-  label,
-  checked,
-  onChange,
-  hint,
-  help,
-}: {
-  label: string;
-  checked: boolean;
-  onChange: (value: boolean) => void;
-  hint?: string;
-  help?: string;
-}) {
-  const id = useId();
-  return (
-    <div className="flex items-center justify-between gap-3">
-      <div>
-        <div className="flex items-center text-sm font-medium text-slate-700 dark:text-slate-200">
-          <span id={id}>{label}</span>
-          {help && <HelpBubble text={help} />}
-        </div>
-        {hint && <p className="text-xs text-slate-500 dark:text-slate-400">{hint}</p>}
-      </div>
-      <button
-        type="button"
-        role="switch"
-        aria-checked={checked}
-        aria-labelledby={id}
-        onClick={() => onChange(!checked)}
-        className={`relative inline-flex h-6 w-11 shrink-0 items-center rounded-full transition ${
-          checked ? 'bg-cyan-600' : 'bg-slate-300 dark:bg-slate-600'
-        }`}
-      >
-        <span className={`inline-block size-5 rounded-full bg-white shadow transition ${checked ? 'translate-x-5' : 'translate-x-0.5'}`} />
-      </button>
     </div>
   );
 }
