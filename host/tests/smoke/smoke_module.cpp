@@ -7,6 +7,17 @@
 // body) in the page and prints its result. It also prints the start-up
 // phases it saw (startup_bench.sh) and passes the page's console to stdout.
 //
+// The page script may ask the probe for what a page cannot do itself, through
+// `await window.webkit.messageHandlers.halvoraProbe.postMessage(request)`:
+//   { pointer: [x, y] }     moves the real pointer over the view to (x, y)
+//                           (CSS pixels from the view's top left; outside the
+//                           view: the pointer leaves it), through GTK, so that
+//                           WebKit makes the page's pointer and mouse events
+//                           itself; answers once the event was handled.
+//   { snapshot: "name" }    writes what the view shows to name.png in the folder
+//                           HALVORA_SMOKE_SNAPSHOTS (nothing without it);
+//                           answers the file's path, or "" when none.
+//
 // Lines on stdout: "smoke: drawn_ms=…", "smoke: phases …", "smoke: ready_ms=…
 // title=… size=…x… snapshot=…", "smoke: script=…". Failures go to stderr as
 // "halvora: smoke: …" and end the program with status 1.
@@ -60,6 +71,93 @@ long millisecondsSinceExec() {
 }
 
 void notePhase(Probe& probe, const char* name) { probe.phases.emplace_back(name, millisecondsSinceExec()); }
+
+// ---- the page script's requests ---------------------------------------------
+
+// A motion (or, outside the view, a leave) event from the pointer device of
+// the display, handed to the view as GTK hands it the real pointer's.
+void movePointer(Probe* probe, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(probe->view);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  const bool inside = x >= 0 && y >= 0 && x < gtk_widget_get_allocated_width(widget) &&
+                      y < gtk_widget_get_allocated_height(widget);
+  GdkEvent* event = gdk_event_new(inside ? GDK_MOTION_NOTIFY : GDK_LEAVE_NOTIFY);
+  if (inside) {
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = x;
+    event->motion.y = y;
+  } else {
+    event->crossing.window = GDK_WINDOW(g_object_ref(window));
+    event->crossing.time = GDK_CURRENT_TIME;
+    event->crossing.x = x;
+    event->crossing.y = y;
+    event->crossing.mode = GDK_CROSSING_NORMAL;
+    event->crossing.detail = GDK_NOTIFY_ANCESTOR;
+  }
+  gdk_event_set_device(event, pointer);
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
+}
+
+struct PendingSnapshot {
+  std::string path;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+gboolean onProbeRequest(WebKitUserContentManager*, JSCValue* request, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  JSCContext* context = jsc_value_get_context(request);
+  if (jsc_value_object_has_property(request, "pointer")) {
+    JSCValue* at = jsc_value_object_get_property(request, "pointer");
+    JSCValue* x = jsc_value_object_get_property_at_index(at, 0);
+    JSCValue* y = jsc_value_object_get_property_at_index(at, 1);
+    movePointer(probe, jsc_value_to_double(x), jsc_value_to_double(y));
+    g_object_unref(x);
+    g_object_unref(y);
+    g_object_unref(at);
+    answer(reply, context, "moved");
+    return TRUE;
+  }
+  if (jsc_value_object_has_property(request, "snapshot")) {
+    const char* folder = g_getenv("HALVORA_SMOKE_SNAPSHOTS");
+    if (folder == nullptr || *folder == '\0') {
+      answer(reply, context, "");
+      return TRUE;
+    }
+    JSCValue* name = jsc_value_object_get_property(request, "snapshot");
+    gchar* text = jsc_value_to_string(name);
+    auto* pending = new PendingSnapshot{std::string(folder) + "/" + text + ".png",
+                                        webkit_script_message_reply_ref(reply),
+                                        JSC_CONTEXT(g_object_ref(context))};
+    g_free(text);
+    g_object_unref(name);
+    webkit_web_view_get_snapshot(
+        probe->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer d) {
+          std::unique_ptr<PendingSnapshot> snap(static_cast<PendingSnapshot*>(d));
+          cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          const bool written =
+              surface != nullptr && cairo_surface_write_to_png(surface, snap->path.c_str()) == CAIRO_STATUS_SUCCESS;
+          if (surface != nullptr) cairo_surface_destroy(surface);
+          answer(snap->reply, snap->context, written ? snap->path : "");
+          webkit_script_message_reply_unref(snap->reply);
+          g_object_unref(snap->context);
+        },
+        pending);
+    return TRUE;
+  }
+  webkit_script_message_reply_return_error_message(reply, "the probe knows pointer and snapshot");
+  return TRUE;
+}
 
 // Ends the program with status 1; the window goes first so that WebKit's
 // helper processes see it close.
@@ -207,6 +305,9 @@ gboolean onParentSet(GSignalInvocationHint*, guint, const GValue* values, gpoint
   notePhase(*probe, "view_created");
   webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(probe->view), TRUE);
   g_signal_connect(probe->view, "load-changed", G_CALLBACK(onLoadChanged), probe);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(probe->view);
+  g_signal_connect(content, "script-message-with-reply-received::halvoraProbe", G_CALLBACK(onProbeRequest), probe);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "halvoraProbe", nullptr);
   g_signal_connect_after(probe->window, "show", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                            notePhase(*static_cast<Probe*>(d), "window_shown");
                          }),
