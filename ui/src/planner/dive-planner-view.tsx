@@ -22,7 +22,7 @@ import { LevelsPanel } from './edit/levels-panel';
 import { SettingsPanel } from './edit/settings-panel';
 import { TanksPanel, type TankTarget } from './edit/tanks-panel';
 import { TankDialog, type TankDialogRequest } from './edit/tank-dialog';
-import { PlanResultsArea } from './plan-results-area';
+import { PlanResultsArea, useResultsArea } from './plan-results-area';
 import { SharedPlanDialog } from './shared/shared-plan-dialog';
 import { PlanActions } from './plan-actions';
 import { modelOf } from './plan-settings';
@@ -33,6 +33,7 @@ export default function DivePlannerView() {
   const planner = useDivePlanner();
   const { doc, edit, words } = planner;
   const { pressureUnit } = useMeasurement();
+  const resultsArea = useResultsArea(planner);
   const [dialog, setDialog] = useState<{ request: TankDialogRequest; target: TankTarget } | null>(null);
 
   const saveTank = (tankSpec: TankSpec) => {
@@ -76,7 +77,7 @@ export default function DivePlannerView() {
           onDelete={(id) => edit((d) => deleteDecoTank(d, id))}
         />
       )}
-      <PlanResultsArea planner={planner} />
+      <PlanResultsArea {...resultsArea} />
       <section aria-labelledby="planner-safety" className="rounded-2xl border border-amber-300 bg-amber-50 p-5 text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200">
         <h2 id="planner-safety" className="mb-1 flex items-center gap-2 font-semibold">
           <AlertTriangle className="size-5" aria-hidden />

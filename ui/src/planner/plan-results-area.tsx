@@ -1,10 +1,14 @@
+import { memo, useCallback, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AlertTriangle } from 'lucide-react';
+import type { ContingencyResult, DivePlanInput, DivePlanResult } from '../engine';
 import { useMeasurement } from '../state/measurement-context';
-import { changeSetting, missingEntries, type PlanDocument } from './plan-document';
+import { changeSetting, missingEntries, type ContingencyAmounts, type PlanDocument } from './plan-document';
 import { contingencyAmounts, type DivePlanner } from './use-dive-planner';
 import { PlanResults } from './results/plan-results';
 import { Comparison } from './results/compare-panel';
+import type { ComparedPlan } from './results/compare';
+import type { DepthUnit, MeasurementSystem } from './results/result-types';
 
 /** Until the plan can be computed, the result area says what is still missing. */
 function MissingEntries({ doc }: { doc: PlanDocument }) {
@@ -52,41 +56,93 @@ function StaleNotice({ doc }: { doc: PlanDocument }) {
   );
 }
 
-/** The result panels under the editors. */
-export function PlanResultsArea({ planner }: { planner: DivePlanner }) {
+/** What the result panels are drawn from; every field keeps its identity while the plan does. */
+export interface ResultsAreaProps {
+  doc: PlanDocument;
+  result: DivePlanResult | null;
+  input: DivePlanInput | null;
+  contingencies: ContingencyResult | null;
+  stale: boolean;
+  planA: ComparedPlan | null;
+  system: MeasurementSystem;
+  depthUnit: DepthUnit;
+  amounts: ContingencyAmounts;
+  onStressFactorChange: (factor: number) => void;
+  onContingencyAmountsChange: (amounts: ContingencyAmounts) => void;
+}
+
+/**
+ * The result area's inputs from the planner's state. Typing in a field makes
+ * a new document on every key, but the result, its units and the callbacks
+ * stay the same objects until the next recalculation, so the panels are not
+ * drawn again for a key.
+ */
+export function useResultsArea(planner: DivePlanner): ResultsAreaProps {
   const { result, input, doc, edit, contingencies, stale, planA } = planner;
   const { measurementSystem } = useMeasurement();
-  if (!result || !input) return <MissingEntries doc={doc} />;
-  const system = doc.diverProfile.useImperial ? 'imperial' : measurementSystem;
-  const comparison = planA && (
-    <Comparison a={planA} b={{ result, input }} units={{ system, depthUnit: doc.depthUnit }} />
-  );
-  const results = (
-    <PlanResults
-      result={result}
-      input={input}
-      measurementSystem={system}
-      depthUnit={doc.depthUnit}
-      onStressFactorChange={(factor) => edit((d) => changeSetting(d, 'emergencyStressFactor', factor))}
-      contingencies={contingencies}
-      contingencyAmounts={contingencyAmounts(doc)}
-      onContingencyAmountsChange={(amounts) => edit((d) => ({ ...d, contingency: amounts }))}
-    />
-  );
-  if (!stale)
-    return (
-      <>
-        {comparison}
-        {results}
-      </>
-    );
+  const system: MeasurementSystem = doc.diverProfile.useImperial ? 'imperial' : measurementSystem;
+  const { deeper, longer } = contingencyAmounts(doc);
+  const amounts = useMemo(() => ({ deeper, longer }), [deeper, longer]);
+  const onStressFactorChange = useCallback((factor: number) => edit((d) => changeSetting(d, 'emergencyStressFactor', factor)), [edit]);
+  const onContingencyAmountsChange = useCallback((next: ContingencyAmounts) => edit((d) => ({ ...d, contingency: next })), [edit]);
+  return { doc, result, input, contingencies, stale, planA, system, depthUnit: doc.depthUnit, amounts, onStressFactorChange, onContingencyAmountsChange };
+}
+
+const Results = memo(function Results({
+  result,
+  input,
+  contingencies,
+  planA,
+  system,
+  depthUnit,
+  amounts,
+  onStressFactorChange,
+  onContingencyAmountsChange,
+}: Omit<ResultsAreaProps, 'doc' | 'stale' | 'result' | 'input'> & { result: DivePlanResult; input: DivePlanInput }) {
+  const b = useMemo(() => ({ result, input }), [result, input]);
+  const units = useMemo(() => ({ system, depthUnit }), [system, depthUnit]);
   return (
     <>
-      <StaleNotice doc={doc} />
-      <div data-stale className="space-y-6 rounded-2xl outline-2 outline-offset-4 outline-amber-500 outline-dashed">
-        {comparison}
-        {results}
-      </div>
+      {planA && <Comparison a={planA} b={b} units={units} />}
+      <PlanResults
+        result={result}
+        input={input}
+        measurementSystem={system}
+        depthUnit={depthUnit}
+        onStressFactorChange={onStressFactorChange}
+        contingencies={contingencies}
+        contingencyAmounts={amounts}
+        onContingencyAmountsChange={onContingencyAmountsChange}
+      />
     </>
   );
-}
+});
+
+/**
+ * The result panels under the editors. The document is read only while the
+ * entries are incomplete (what is missing); otherwise a new document does not
+ * draw the panels again.
+ */
+export const PlanResultsArea = memo(
+  function PlanResultsArea({ doc, result, input, stale, ...rest }: ResultsAreaProps) {
+    if (!result || !input) return <MissingEntries doc={doc} />;
+    const results = <Results result={result} input={input} {...rest} />;
+    if (!stale) return results;
+    return (
+      <>
+        <StaleNotice doc={doc} />
+        <div data-stale className="space-y-6 rounded-2xl outline-2 outline-offset-4 outline-amber-500 outline-dashed">
+          {results}
+        </div>
+      </>
+    );
+  },
+  (a, b) => {
+    for (const key of Object.keys(a) as (keyof ResultsAreaProps)[]) {
+      if (key === 'doc') continue;
+      if (!Object.is(a[key], b[key])) return false;
+    }
+    // The document shows only in the notices of missing entries.
+    return a.doc === b.doc || (!!b.result && !!b.input && !b.stale);
+  },
+);

@@ -2,7 +2,7 @@
 // chosen sections and a footer. Hidden on screen; printing shows only this,
 // and the PDF export captures it.
 import { createPortal } from 'react-dom';
-import { memo, useMemo, type ReactNode } from 'react';
+import { memo, useDeferredValue, useMemo, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import { formatDate, formatTime } from '../../lib/dates';
@@ -503,11 +503,20 @@ export function PrintContent({ doc, result, input, planName, sections, units, co
 /**
  * Drawn again only for a new result or another choice of name, sections or
  * units: every edit of the plan brings a new result within moments, so typing
- * does not redraw the hidden chart on each key.
+ * does not redraw the hidden chart on each key. A new plan reaches the
+ * printout at low priority, after the panels on screen are drawn (React
+ * draws it between frames); a choice in the export dialog reaches it at once.
  */
 export const PrintView = memo(
-  function PrintView(props: PrintViewProps) {
-    return createPortal(<PrintContent {...props} />, document.body);
+  function PrintView({ doc, result, input, contingencies, comparison, planName, sections, units }: PrintViewProps) {
+    const plan = useDeferredValue(
+      useMemo(() => ({ doc, result, input, contingencies, comparison }), [doc, result, input, contingencies, comparison]),
+    );
+    const { depthUnit, system } = units;
+    return useMemo(
+      () => createPortal(<PrintContent {...plan} planName={planName} sections={sections} units={{ depthUnit, system }} />, document.body),
+      [plan, planName, sections, depthUnit, system],
+    );
   },
   (a, b) =>
     a.result === b.result &&

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { DivePlanInput, DivePlanResult } from '../../engine';
 import { chartModel } from './chart-samples';
@@ -38,7 +38,7 @@ function ProfileAndTissues({ result, input, depthUnit }: { result: DivePlanResul
 }
 
 /** The result area of the planner: messages, summary, chart, table, gas and emergency panels. */
-export function PlanResults({
+export const PlanResults = memo(function PlanResults({
   result,
   input,
   bailoutResult,
@@ -50,8 +50,9 @@ export function PlanResults({
   onContingencyAmountsChange,
 }: PlanResultsProps) {
   const { t } = useTranslation();
+  const shownDepthUnit = depthUnit ?? depthUnitFor(measurementSystem);
+  const units: Units = useMemo(() => ({ system: measurementSystem, depthUnit: shownDepthUnit }), [measurementSystem, shownDepthUnit]);
   if (!result) return null;
-  const units: Units = { system: measurementSystem, depthUnit: depthUnit ?? depthUnitFor(measurementSystem) };
   const closed = result.circuitType === 'closed';
   const bailout = closed ? (bailoutResult ?? result.bailoutResult ?? null) : null;
   const emergency = !closed && result.emergencyAnalysis?.isEnabled ? result.emergencyAnalysis : null;
@@ -103,4 +104,4 @@ export function PlanResults({
       )}
     </section>
   );
-}
+});
