@@ -63,7 +63,7 @@ describe('result panels', () => {
     await expect.poll(() => summary.getByRole('group', { name: 'Total Runtime' }).textContent()).toContain('77 min');
     const chart = results(page).getByRole('region', { name: 'Dive Profile' });
     await chart.locator('svg path').first().waitFor();
-    expect(await chart.locator('.recharts-reference-area').count()).toBeGreaterThan(5);
+    expect(await chart.locator('.profile-band').count()).toBeGreaterThan(5);
     const table = results(page).getByRole('region', { name: 'Dive Plan' }).getByRole('table');
     const stops = (await table.getByRole('row').allTextContents()).filter((t) => t.startsWith('Stop @')).map((t) => /@ (\d+) m/.exec(t)?.[1]);
     expect(stops).toEqual(['18', '15', '12', '9', '6', '3']);

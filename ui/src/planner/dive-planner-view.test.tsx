@@ -1,8 +1,10 @@
 // The planner view against a real HTTP server on loopback: when the diver
-// profile is fetched, and who wins when a profile answer and a stored plan race.
+// profile is fetched, who wins when a profile answer and a stored plan race,
+// and what a keystroke draws again.
+import type { ComponentProps, ReactNode } from 'react';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
 import { MemoryRouter, Route, Routes } from 'react-router';
@@ -12,6 +14,20 @@ import { MeasurementProvider } from '../state/measurement-context';
 import { setServiceBaseUrl } from '../service/client';
 import { testSession, testUser } from '../test/render';
 import DivePlannerView from './dive-planner-view';
+import { MainPanel } from './edit/main-panel';
+import { PlanResultsArea, useResultsArea } from './plan-results-area';
+import { useDivePlanner } from './use-dive-planner';
+
+// The result panels as they are, counted each time they are drawn.
+const drawn = vi.hoisted(() => ({ results: 0 }));
+vi.mock('./results/plan-results', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./results/plan-results')>();
+  function CountedResults(props: ComponentProps<typeof real.PlanResults>) {
+    drawn.results += 1;
+    return <real.PlanResults {...props} />;
+  }
+  return { ...real, PlanResults: CountedResults };
+});
 
 let server: Server;
 let profileRequests = 0;
@@ -28,6 +44,9 @@ const storedPlan = {
 beforeAll(async () => {
   await initI18n(null, ['en']);
   server = createServer((req, res) => {
+    // No kept-alive connections: one the server drops as idle just when the
+    // next test reuses it fails that test's request.
+    res.shouldKeepAlive = false;
     const send = (body: unknown) => {
       res.writeHead(200, { 'Content-Type': 'application/json' });
       res.end(JSON.stringify(body));
@@ -58,14 +77,14 @@ beforeEach(() => {
 
 const metric = () => Promise.resolve({ measurement_system: 'metric' as const });
 
-function tree(path: string, session = testSession()) {
+function tree(path: string, session = testSession(), view: ReactNode = <DivePlannerView />) {
   return (
     <I18nextProvider i18n={i18n}>
       <SessionContext.Provider value={session}>
         <MeasurementProvider loadProfile={metric}>
           <MemoryRouter initialEntries={[path]}>
             <Routes>
-              <Route path="/dive-planner" element={<DivePlannerView />} />
+              <Route path="/dive-planner" element={view} />
             </Routes>
           </MemoryRouter>
         </MeasurementProvider>
@@ -139,4 +158,35 @@ describe('compare', () => {
     expect((screen.getByLabelText('GF High') as HTMLInputElement).value).toBe('60');
     expect(screen.getByRole('region', { name: 'Plan Summary' }).textContent).not.toBe(before);
   }, 120_000);
+});
+
+describe('a keystroke', () => {
+  // The planner's editor and result area wired as the view wires them.
+  function Planner() {
+    const planner = useDivePlanner();
+    const area = useResultsArea(planner);
+    return (
+      <>
+        <MainPanel doc={planner.doc} edit={planner.edit} />
+        <PlanResultsArea {...area} />
+      </>
+    );
+  }
+
+  it.each([
+    ['Maximum Depth', ['31', '32', '33']],
+    ['Bottom Time', ['21', '22']],
+  ])('in %s does not draw the results again until the plan is recalculated', async (label, keys) => {
+    render(tree('/dive-planner?loadPlan=5', testSession(), <Planner />));
+    await screen.findByRole('region', { name: 'Plan Summary' }, { timeout: 15_000 });
+    // The summary names a figure the same way; the field is the input.
+    const field = screen.getAllByLabelText(label).find((element) => element instanceof HTMLInputElement) as HTMLInputElement;
+    const before = drawn.results;
+    fireEvent.focus(field);
+    for (const value of keys) fireEvent.change(field, { target: { value } });
+    expect(field.value).toBe(keys.at(-1));
+    expect(drawn.results).toBe(before);
+    // The recalculation that follows draws them, once the typing stops.
+    await waitFor(() => expect(drawn.results).toBeGreaterThan(before), { timeout: 5000 });
+  });
 });

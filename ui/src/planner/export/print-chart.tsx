@@ -1,9 +1,10 @@
 // The profile chart of the print view: a fixed 720 × 220 px drawing of depth,
 // ceiling, phase bands and gas switches, stretched to the page when printed.
 import { useId, useMemo } from 'react';
-import { Area, CartesianGrid, ComposedChart, ReferenceArea, ReferenceLine, XAxis, YAxis } from 'recharts';
+import { Area, CartesianGrid, ComposedChart, XAxis, YAxis } from 'recharts';
 import type { DivePlanResult, Tank } from '../../engine';
-import { chartModel, OTHER_PHASE, PHASE_STYLE } from '../results/chart-samples';
+import { chartModel } from '../results/chart-samples';
+import { PhaseBands, SwitchMarks } from '../results/chart-layers';
 import { depthSuffix } from '../results/result-format';
 import type { DepthUnit } from '../results/result-types';
 
@@ -55,19 +56,7 @@ export function PrintChart({ result, tanks, depthUnit }: { result: DivePlanResul
         tick={TICK}
         label={{ value: depthSuffix(depthUnit), position: 'insideTopLeft', offset: 2, fontSize: 9, fill: '#4b5563' }}
       />
-      {model.bands.map((band, index) => (
-        <ReferenceArea
-          key={`${band.phase}-${index}`}
-          x1={band.start}
-          x2={band.end}
-          y1={0}
-          y2={model.depthMax}
-          fill={(PHASE_STYLE[band.phase] ?? OTHER_PHASE).color}
-          fillOpacity={PRINT_OPACITY[band.phase] ?? OTHER_PHASE.opacity}
-          stroke="none"
-          ifOverflow="hidden"
-        />
-      ))}
+      <PhaseBands bands={model.bands} zIndex={50} opacity={PRINT_OPACITY} />
       <Area
         type="linear"
         dataKey="depth"
@@ -80,9 +69,7 @@ export function PrintChart({ result, tanks, depthUnit }: { result: DivePlanResul
         dot={false}
         activeDot={false}
       />
-      {model.switches.map((mark, index) => (
-        <ReferenceLine key={`switch-${index}`} x={mark.time} stroke="#22c55e" strokeWidth={1.5} />
-      ))}
+      <SwitchMarks switches={model.switches} color="#22c55e" width={1.5} />
       <Area
         type="monotone"
         dataKey="ceiling"

@@ -6,17 +6,14 @@ import {
   Area,
   CartesianGrid,
   ComposedChart,
-  DefaultZIndexes,
   ReferenceLine,
   Tooltip,
-  usePlotArea,
-  useXAxisScale,
   XAxis,
   YAxis,
-  ZIndexLayer,
 } from 'recharts';
 import type { DivePlanResult, Tank } from '../../engine';
-import { chartModel, OTHER_PHASE, PHASE_KEYS, PHASE_STYLE, type ChartSample, type GasSwitchMark, type PhaseBand } from './chart-samples';
+import { chartModel, OTHER_PHASE, PHASE_KEYS, PHASE_STYLE, type ChartSample } from './chart-samples';
+import { PhaseBands, SwitchMarks } from './chart-layers';
 import { depthSuffix, fixed, tablePpo2Band } from './result-format';
 import { BAND_TEXT, Panel } from './parts';
 import type { DepthUnit } from './result-types';
@@ -68,68 +65,6 @@ function PopUp({ active, payload, unit }: { active?: boolean; payload?: Readonly
         </div>
       )}
     </div>
-  );
-}
-
-/**
- * The phase bands behind the profile, one layer of plain rectangles: a chart
- * element per band would make the chart's store redo its bookkeeping once per
- * band on every redraw, which is most of a redraw's time on a long plan.
- */
-function PhaseBands({ bands }: { bands: readonly PhaseBand[] }) {
-  const x = useXAxisScale();
-  const area = usePlotArea();
-  if (!x || !area) return null;
-  const left = area.x;
-  const right = area.x + area.width;
-  return (
-    <ZIndexLayer zIndex={50}>
-      <g className="profile-bands">
-        {bands.map((band, index) => {
-          const style = PHASE_STYLE[band.phase] ?? OTHER_PHASE;
-          const from = Math.max(left, Math.min(right, x(band.start) ?? left));
-          const to = Math.max(left, Math.min(right, x(band.end) ?? right));
-          if (to <= from) return null;
-          return (
-            <rect
-              key={index}
-              className="profile-band"
-              x={from}
-              y={area.y}
-              width={to - from}
-              height={area.height}
-              fill={style.color}
-              fillOpacity={style.opacity}
-            />
-          );
-        })}
-      </g>
-    </ZIndexLayer>
-  );
-}
-
-/** The gas switches: a line and a mark over the plot at each switch's run time. */
-function SwitchMarks({ switches }: { switches: readonly GasSwitchMark[] }) {
-  const x = useXAxisScale();
-  const area = usePlotArea();
-  if (!x || !area || switches.length === 0) return null;
-  return (
-    <ZIndexLayer zIndex={DefaultZIndexes.line}>
-      <g className="profile-switches">
-        {switches.map((mark, index) => {
-          const at = x(mark.time);
-          if (at === undefined || at < area.x || at > area.x + area.width) return null;
-          return (
-            <g key={index}>
-              <line x1={at} x2={at} y1={area.y} y2={area.y + area.height} stroke={SWITCH} strokeWidth={2} />
-              <text x={at} y={area.y} dy={-4} textAnchor="middle" fill={SWITCH} fontSize={14}>
-                ⟳
-              </text>
-            </g>
-          );
-        })}
-      </g>
-    </ZIndexLayer>
   );
 }
 
@@ -187,7 +122,7 @@ export const ProfileChart = memo(function ProfileChart({ result, tanks, depthUni
             tick={AXIS_TICK}
             tickFormatter={(v: number) => `${v} ${suffix}`}
           />
-          <PhaseBands bands={model.bands} />
+          <PhaseBands bands={model.bands} zIndex={50} />
           <Area
             type="linear"
             dataKey="depth"
@@ -200,7 +135,7 @@ export const ProfileChart = memo(function ProfileChart({ result, tanks, depthUni
             dot={false}
             activeDot={{ r: 3 }}
           />
-          <SwitchMarks switches={model.switches} />
+          <SwitchMarks switches={model.switches} color={SWITCH} width={2} mark="⟳" />
           <Area
             type="monotone"
             dataKey="ceiling"
