@@ -18,12 +18,15 @@ export function Header({ onOpenMenu }: { onOpenMenu: () => void }) {
   }, []);
 
   const { labelKey, icon: Icon } = headerTitle(pathname);
+  // Scrolled, the header lies over the page almost opaque: the desktop window
+  // paints without compositing, where a backdrop blur is not drawn, and a
+  // see-through header would show the page's text through its title.
   return (
     <header
       data-compact={compact}
       className={`sticky top-0 z-20 flex items-center gap-3 px-4 transition-all sm:px-6 ${
         compact
-          ? 'h-14 bg-white/75 shadow-md shadow-slate-900/5 backdrop-blur-md dark:bg-slate-950/70 dark:shadow-black/30'
+          ? 'h-14 bg-white/95 shadow-md shadow-slate-900/5 backdrop-blur-md dark:bg-slate-950/95 dark:shadow-black/30'
           : 'h-20 bg-transparent'
       }`}
     >

@@ -30,7 +30,7 @@ export function TissueBars({ point, caption }: { point: TissueDetailPoint; capti
               <div className="absolute -inset-y-0.5 w-0.5" style={{ left: at(point.ambientPressure), backgroundColor: AMBIENT }} />
               <div className="absolute -inset-y-1 w-0.5" style={{ left: at(load.limit), backgroundColor: LIMIT }} />
             </div>
-            <span className="w-20 tabular-nums">
+            <span className="w-28 shrink-0 whitespace-nowrap tabular-nums">
               {fixed(load.percentOfLimit, 0)} %{leading ? ` ◀ ${t('divePlanner.tissues.leading')}` : ''}
             </span>
           </div>
