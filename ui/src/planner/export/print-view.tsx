@@ -4,7 +4,6 @@
 import { createPortal } from 'react-dom';
 import { memo, useDeferredValue, useMemo, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { TFunction } from 'i18next';
 import { formatDate, formatTime } from '../../lib/dates';
 import { CheckCircle2, XCircle } from 'lucide-react';
 import type { ContingencyResult, DivePlanInput, DivePlanResult, PlanSegment, Tank } from '../../engine';
@@ -12,7 +11,8 @@ import { Logo } from '../../components/logo';
 import { modAt, type PlanDocument } from '../plan-document';
 import { fixed, formatDepth, formatPressure, formatVolume, roundHalfUp, shownEnd } from '../results/result-format';
 import { tankName, type Units } from '../results/message-text';
-import { stopEndRuntimes, tableRows, tableTotals, type PhaseLabel } from '../results/table-rows';
+import { stopEndRuntimes, tableRows, tableTotals } from '../results/table-rows';
+import { phaseText } from '../results/phase-text';
 import { modelLines, speedText } from '../plan-format';
 import { comparisonRows, modelText, quantityText, rowLabel, type ComparedPlan } from '../results/compare';
 import { ContingencySlate } from '../results/contingency-slate';
@@ -57,29 +57,6 @@ function Pairs({ items }: { items: ReadonlyArray<readonly [string, ReactNode, bo
       ))}
     </dl>
   );
-}
-
-function phaseText(label: PhaseLabel, t: TFunction, units: Units): string {
-  switch (label.kind) {
-    case 'descent':
-      return t('divePlanner.descent');
-    case 'bottom':
-      return t('divePlanner.bottomPhase');
-    case 'surface':
-      return t('divePlanner.surfacing');
-    case 'ascentTo':
-      return `${t('divePlanner.ascentTo')} ${formatDepth(label.metres, units.depthUnit)}`;
-    case 'stopAt':
-      return `${t('divePlanner.stopAt')} ${formatDepth(label.metres, units.depthUnit)}`;
-    case 'switch':
-      return `${label.from} → ${label.to}`;
-    case 'gasSwitch':
-      return t('divePlanner.gasSwitch');
-    case 'safetyStop':
-      return t('divePlanner.safetyStop');
-    case 'none':
-      return '';
-  }
 }
 
 const TINTED = new Set(['descent', 'bottom', 'deco_stop', 'gas_switch']);

@@ -1,5 +1,6 @@
 import { createGas, createTank, type DiveLevel, type DiverProfile, type GasMix, type NucleiState, type Tank, type TissueState } from '../../engine';
 import { CONTINGENCY_FACTS } from '../../lib/facts';
+import { flag, isObject, num, text, type Json } from '../../lib/json-read';
 import {
   depthEntryText,
   diluentTankFor,
@@ -13,13 +14,6 @@ import { clampProfile, DEFAULT_PROFILE, profileFromWire } from '../plan-settings
 
 // Reading a stored plan (or a shared one) back into the document. Missing or
 // mistyped keys take the defaults named below; nothing here throws.
-
-type Json = Record<string, unknown>;
-
-const isObject = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);
-const num = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
-const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
-const text = (value: unknown, fallback: string) => (typeof value === 'string' && value !== '' ? value : fallback);
 
 function storedProfile(plan: Json, imperial: boolean, current: DiverProfile): DiverProfile {
   if (!isObject(plan.diver_profile)) return { ...current, useImperial: imperial };

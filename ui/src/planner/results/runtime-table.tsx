@@ -1,22 +1,12 @@
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { TFunction } from 'i18next';
-import { ArrowDown, ArrowRightLeft, ArrowUp, Clock, Pause, Shield, Waves } from 'lucide-react';
 import type { DivePlanResult } from '../../engine';
 import { fixed, formatDepth, formatVolume, tablePpo2Band, tableGasColor } from './result-format';
 import { Figure, GasPill, HelpText, Panel } from './parts';
-import { tableRows, tableTotals, type PhaseLabel, type TableRow } from './table-rows';
+import { tableRows, tableTotals, type TableRow } from './table-rows';
+import { phaseIcon, phaseText } from './phase-text';
 import type { Units } from './message-text';
 import { gasName as gasLabel } from '../../i18n/gas-name';
-
-const ICONS = {
-  descent: ArrowDown,
-  bottom: Waves,
-  ascent: ArrowUp,
-  deco_stop: Pause,
-  gas_switch: ArrowRightLeft,
-  safety_stop: Shield,
-} as const;
 
 const TINT: Record<string, string> = {
   descent: 'bg-blue-50/70 dark:bg-blue-950/20',
@@ -30,29 +20,6 @@ const PPO2_CLASS = {
   warning: 'text-amber-700 dark:text-amber-400',
   danger: 'font-bold text-red-700 dark:text-red-400',
 } as const;
-
-function phaseText(label: PhaseLabel, t: TFunction, units: Units): string {
-  switch (label.kind) {
-    case 'descent':
-      return t('divePlanner.descent');
-    case 'bottom':
-      return t('divePlanner.bottomPhase');
-    case 'surface':
-      return t('divePlanner.surfacing');
-    case 'ascentTo':
-      return `${t('divePlanner.ascentTo')} ${formatDepth(label.metres, units.depthUnit)}`;
-    case 'stopAt':
-      return `${t('divePlanner.stopAt')} ${formatDepth(label.metres, units.depthUnit)}`;
-    case 'switch':
-      return `${label.from} → ${label.to}`;
-    case 'gasSwitch':
-      return t('divePlanner.gasSwitch');
-    case 'safetyStop':
-      return t('divePlanner.safetyStop');
-    case 'none':
-      return '';
-  }
-}
 
 function Header({ label, help, compact = false }: { label: string; help: string; compact?: boolean }) {
   return (
@@ -68,7 +35,7 @@ function Header({ label, help, compact = false }: { label: string; help: string;
 function Row({ row, rebreather, units, compact }: { row: TableRow; rebreather: boolean; units: Units; compact: boolean }) {
   const { t } = useTranslation();
   const s = row.segment;
-  const Icon = ICONS[s.type as keyof typeof ICONS] ?? Clock;
+  const Icon = phaseIcon(s.type);
   const moving = s.type === 'descent' || s.type === 'ascent';
   const band = tablePpo2Band(s.ppo2);
   return (

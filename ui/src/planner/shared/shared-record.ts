@@ -3,12 +3,8 @@
 // empty or zero; nothing here throws.
 import type { DepthUnit, MeasurementSystem } from '../results/result-types';
 import type { DecompressionModel } from '../../lib/facts';
+import { isObject, num, objects as list, str } from '../../lib/json-read';
 
-type Json = Record<string, unknown>;
-const isObject = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);
-const num = (value: unknown, fallback = 0) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
-const str = (value: unknown, fallback = '') => (typeof value === 'string' ? value : fallback);
-const list = (value: unknown): Json[] => (Array.isArray(value) ? value.filter(isObject) : []);
 
 export interface SharedSegment {
   type: string;
