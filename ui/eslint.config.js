@@ -21,4 +21,11 @@ export default tseslint.config(
       'import-x/no-cycle': 'error',
     },
   },
+  {
+    // Functions and components longer than this read better split; the ones
+    // not yet split are listed as warnings. A test's table of cases may run long.
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/**/*.test.{ts,tsx}', 'src/test/**'],
+    rules: { 'max-lines-per-function': ['warn', { max: 80 }] },
+  },
 );
