@@ -95,6 +95,10 @@ run_window "$page_helpers
   const barRows = [...bars.children].filter((row) => /^\d+$/.test(row.firstElementChild?.textContent ?? '')).length;
   await toTop(region('Dive Profile'));
   await shot('tissues');
+  // Scrolled, the header hides the page under it (no backdrop blur is drawn here).
+  const headerColour = getComputedStyle(document.querySelector('header')).backgroundColor;
+  const alpha = /\/\s*([\d.]+)(%?)\s*\)$/.exec(headerColour) ?? /^rgba\([^,]+,[^,]+,[^,]+,\s*([\d.]+)()\)$/.exec(headerColour);
+  const header = alpha ? Number(alpha[1]) / (alpha[2] ? 100 : 1) : 1;
 
   // The pointer over the chart: the heat map's marker and the bars' moment follow.
   const chart = await until(() => region('Dive Profile')?.querySelector('figure'), 'profile chart');
@@ -132,7 +136,7 @@ run_window "$page_helpers
   await shot('compare-differences');
   return JSON.stringify({
     heatMap: { painted: painted > 100, colours: colours.size > 3 },
-    atBottom, rows, barRows, leading, marker, movedByChart: underChart !== atBottom, chartMarker,
+    header, atBottom, rows, barRows, leading, marker, movedByChart: underChart !== atBottom, chartMarker,
     movedByMap: underMap !== underChart, cleared,
     compare: { runtimeA, runtimeB, tableA: tableRuntime('Plan A'), tableB: tableRuntime('Plan B'), stopsA: stops('Plan A'), stopsB: stops('Plan B'), lines,
       model: cellTexts('Decompression Model'), total: cellTexts('Total Runtime'), depth: cellTexts('Maximum Depth').slice(0, 2) },
@@ -143,6 +147,7 @@ python3 - "${actual#smoke: script=}" "$depth_text" <<'PY' || fail "$actual"
 import json, re, sys
 got, depth = json.loads(sys.argv[1]), sys.argv[2]
 assert got["heatMap"] == {"painted": True, "colours": True}, "the heat map is not drawn"
+assert got["header"] >= 0.9, f"the scrolled header lets the page show through ({got['header']})"
 assert re.fullmatch(r"Tissues at 2\d(\.\d)? min, " + depth, got["atBottom"]), got["atBottom"]
 assert (got["rows"], got["barRows"], got["leading"]) == (16, 16, 1), "16 compartments, one leading"
 assert got["marker"] and got["movedByChart"], "the pointer over the chart moves the heat map's marker and the bars"
