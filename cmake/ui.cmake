@@ -29,6 +29,27 @@ foreach(f engine.mjs engine.wasm)
   endif()
 endforeach()
 
+# The engine's record types (ui/src/engine/types.ts) are written from the
+# engine's record lists. The file is kept in the repository, so the interface
+# builds and tests with npm alone; the native build fails when it differs from
+# a fresh one, and halvora-update-record-types writes the fresh one in its place.
+set(HALVORA_RECORD_TYPES ${HALVORA_UI_DIR}/src/engine/types.ts)
+set(HALVORA_RECORD_TYPES_FRESH ${CMAKE_BINARY_DIR}/ui/types.ts)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/ui/types.stamp
+  COMMAND halvora-record-types ${HALVORA_RECORD_TYPES_FRESH}
+  COMMAND ${CMAKE_COMMAND} -DFRESH=${HALVORA_RECORD_TYPES_FRESH} -DKEPT=${HALVORA_RECORD_TYPES}
+          -P ${CMAKE_SOURCE_DIR}/cmake/record-types-check.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui/types.stamp
+  DEPENDS halvora-record-types ${HALVORA_RECORD_TYPES}
+  COMMENT "Checking ui/src/engine/types.ts against the engine's records"
+  VERBATIM)
+add_custom_target(halvora-record-types-check DEPENDS ${CMAKE_BINARY_DIR}/ui/types.stamp)
+add_custom_target(halvora-update-record-types
+  COMMAND halvora-record-types ${HALVORA_RECORD_TYPES}
+  COMMENT "Writing ui/src/engine/types.ts from the engine's records"
+  VERBATIM)
+
 set(HALVORA_UI_STAMP ${CMAKE_BINARY_DIR}/ui/dist.stamp)
 add_custom_command(
   OUTPUT ${HALVORA_UI_STAMP}
@@ -45,6 +66,7 @@ add_custom_command(
   COMMENT "Building the interface (ui/dist)"
   VERBATIM)
 add_custom_target(halvora-ui ALL DEPENDS ${HALVORA_UI_STAMP})
+add_dependencies(halvora-ui halvora-record-types-check)
 
 add_test(NAME ui-lint COMMAND ${HALVORA_NPM} run --silent lint WORKING_DIRECTORY ${HALVORA_UI_DIR})
 set_tests_properties(ui-lint PROPERTIES ENVIRONMENT "NO_COLOR=1" TIMEOUT 600)

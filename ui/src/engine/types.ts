@@ -1,6 +1,22 @@
 // The engine's records in their JSON form (camelCase, as the engine writes
 // them). Every quantity is metric: metres, minutes, bar, surface litres,
 // percent.
+//
+// Written by halvora-record-types from engine/json/include/halvora/records.hpp
+// at every native build, which fails when this copy differs; change the
+// records there, then `cmake --build build --target halvora-update-record-types`.
+// The calculators' own inputs and results are in tool-types.ts.
+
+export type SegmentType = 'descent' | 'bottom' | 'ascent' | 'deco_stop' | 'gas_switch' | 'safety_stop';
+
+export type ContingencyKind = 'deeper' | 'longer' | 'deeper_longer' | 'lost_gas' | 'bailout_worst';
+
+/**
+ * The value of one placeholder of an engine text: a number (in the unit the
+ * English text writes: metres, litres, bar, percent or minutes; "Infinity"
+ * for an unbounded one, null for NaN), a text, or several texts (a list of findings).
+ */
+export type MessageValue = number | string | null | MessageFill[];
 
 /** Where the dive takes place. */
 export interface Environment {
@@ -29,6 +45,11 @@ export interface GasMix {
 }
 
 /** Inert-gas pressures of the 16 compartments, bar. */
+export interface TissueState {
+  n2: number[];
+  he: number[];
+}
+
 /**
  * VPM-B's bubble nuclei per compartment, carried from one plan into the next
  * (a repetitive dive, or the open-circuit bailout from the loop's deepest point).
@@ -43,11 +64,6 @@ export interface NucleiState {
   heCrush: number[];
   /** Minutes of the dive so far (0 on surfacing). */
   diveMinutes: number;
-}
-
-export interface TissueState {
-  n2: number[];
-  he: number[];
 }
 
 /** The diver's planning settings. */
@@ -146,127 +162,6 @@ export interface BailoutConfig {
   stressFactor: number;
 }
 
-export interface CcrMetrics {
-  /** Percent. */
-  equivalentO2AtMaxDepth: number;
-  diluentName: string;
-  /** Bar. */
-  lowSetpoint: number;
-  highSetpoint: number;
-}
-
-export interface BailoutGasRequirement {
-  tankId: string;
-  tankName: string;
-  gasName: string;
-  /** Litres. */
-  litersNeeded: number;
-  litersAvailable: number;
-  isAdequate: boolean;
-}
-
-/** Whether the open-circuit bailout suffices. */
-export interface BailoutResult {
-  isAdequate: boolean;
-  ocPlanResult: DivePlanResult;
-  gasRequirements: BailoutGasRequirement[];
-  warnings: PlanWarning[];
-  /** Minutes. */
-  totalBailoutRuntime: number;
-  totalBailoutDecoTime: number;
-}
-
-/** One cylinder of a contingency plan: the gas it needs against what it holds above its reserve. */
-export interface ContingencyCylinder {
-  /** A tank id, "bottom-gas-combined", or a rebreather supply line's id. */
-  tankId: string;
-  tankName: string;
-  gasName: string;
-  /** Litres at the surface. */
-  litresNeeded: number;
-  /** Litres above the reserve pressure. */
-  litresAvailable: number;
-  isEnough: boolean;
-}
-
-/** Where the rebreather's loop fails in the bailout that needs the most gas. */
-export interface BailoutPoint {
-  /** The end of a level, or the end of the last level (the start of the ascent). */
-  where: 'level_end' | 'ascent_start';
-  /** The level, in dive order from 0. */
-  levelIndex: number;
-  /** Metres. */
-  depth: number;
-  /** Minutes of the dive when the loop fails. */
-  runTime: number;
-}
-
-/** A contingency plan's figures minus the plan's own (positive: more). */
-export interface ContingencyDifference {
-  /** Minutes; for a bailout, the failure time plus the bailout ascent. */
-  totalRuntime: number;
-  totalDecoTime: number;
-  cnsOxygenPercent: number;
-  otuUnits: number;
-  /** Bar. */
-  peakPpo2: number;
-  /** Litres. */
-  totalGasUsed: number;
-}
-
-export type ContingencyKind = 'deeper' | 'longer' | 'deeper_longer' | 'lost_gas' | 'bailout_worst';
-
-/** One contingency plan: the plan the engine gives for the changed input. */
-export interface ContingencyVariant {
-  kind: ContingencyKind;
-  /** Metres added to the deepest level. */
-  extraDepth: number;
-  /** Minutes added to the last level. */
-  extraTime: number;
-  /** lost_gas: the cylinder left out and its gas (empty otherwise). */
-  lostTankId: string;
-  lostGasId: string;
-  lostGasName: string;
-  bailoutPoint?: BailoutPoint;
-  isValid: boolean;
-  /** Valid, and every cylinder holds enough. */
-  isDiveable: boolean;
-  errors: PlanWarning[];
-  /** Minutes; for a bailout, from the failure to the surface. */
-  totalRuntime: number;
-  totalDecoTime: number;
-  decoStops: DecoStop[];
-  segments: PlanSegment[];
-  gasSwitches: GasSwitch[];
-  cylinders: ContingencyCylinder[];
-  /** Litres. */
-  totalGasUsed: number;
-  cnsOxygenPercent: number;
-  otuUnits: number;
-  /** Bar, the highest the diver breathes. */
-  peakPpo2: number;
-  difference: ContingencyDifference;
-}
-
-/** The plan's own figures, which the variants are compared with. */
-export interface ContingencySummary {
-  isValid: boolean;
-  totalRuntime: number;
-  totalDecoTime: number;
-  decoStops: DecoStop[];
-  cylinders: ContingencyCylinder[];
-  totalGasUsed: number;
-  cnsOxygenPercent: number;
-  otuUnits: number;
-  peakPpo2: number;
-}
-
-/** The plan and its contingency plans. */
-export interface ContingencyResult {
-  base: ContingencySummary;
-  variants: ContingencyVariant[];
-}
-
 /** One planning request. */
 export interface DivePlanInput {
   /** Metres. */
@@ -288,7 +183,22 @@ export interface DivePlanInput {
   bailoutConfig?: Partial<BailoutConfig>;
 }
 
-export type SegmentType = 'descent' | 'bottom' | 'ascent' | 'deco_stop' | 'gas_switch' | 'safety_stop';
+/** An engine text by the name of its form and the values of its placeholders. */
+export interface MessageFill {
+  form: string;
+  values: Record<string, MessageValue>;
+}
+
+/** One message of a plan; any "error" makes the plan invalid. */
+export interface PlanWarning {
+  type: 'error' | 'warning';
+  code: string;
+  /** English, kept for stored records and the command line; views translate `fill`. */
+  message: string;
+  details?: string;
+  /** Absent in a record written before messages carried their values. */
+  fill?: MessageFill;
+}
 
 /** One row of the schedule. */
 export interface PlanSegment {
@@ -362,77 +272,6 @@ export interface ProfilePoint {
   ppo2: number;
 }
 
-/** One compartment at one moment of a plan (calculateTissueDetail). */
-export interface CompartmentLoad {
-  /** Nitrogen, bar. */
-  n2: number;
-  /** Helium, bar. */
-  he: number;
-  /** Tolerated inert-gas pressure at the gradient factor in force, bar. */
-  limit: number;
-  /** Tolerated inert-gas pressure at gradient factor 100 % (the ZH-L16C M-value), bar. */
-  mValue: number;
-  /** (n2 + he) / limit, percent; above 100 the compartment is over the line. */
-  percentOfLimit: number;
-  /** 1 taking up gas, -1 giving it off, 0 steady. */
-  trend: -1 | 0 | 1;
-}
-
-/** One moment of a plan's tissues. */
-export interface TissueDetailPoint {
-  /** Run time, minutes. */
-  time: number;
-  /** Metres. */
-  depth: number;
-  /** Bar. */
-  ambientPressure: number;
-  /** Gradient factor of `limit`, percent. */
-  gf: number;
-  /** 0-15: the compartment nearest its limit. */
-  leadingCompartment: number;
-  /** The 16 compartments, fastest first. */
-  compartments: CompartmentLoad[];
-}
-
-/**
- * A plan's tissues compartment by compartment. `limitKind` "gradient_factor":
- * the limit is the ZH-L16C M-value at the plan's gradient factor;
- * "m_value_reference": a VPM-B plan, whose stops follow the bubble model, shown
- * against the ZH-L16C M-value as a reference.
- */
-export interface TissueDetailResult {
-  isValid: boolean;
-  errors: PlanWarning[];
-  limitKind: 'gradient_factor' | 'm_value_reference';
-  /** Spacing of the moments added inside a stay at one depth, minutes. */
-  sampleMinutes: number;
-  points: TissueDetailPoint[];
-}
-
-/** One message of a plan; any "error" makes the plan invalid. */
-/**
- * The value of one placeholder of an engine text: a number (in the unit the
- * English text writes: metres, litres, bar, percent or minutes; "Infinity"
- * for an unbounded one, null for NaN), a text, or several texts (a list of findings).
- */
-export type MessageValue = number | string | null | MessageFill[];
-
-/** An engine text by the name of its form and the values of its placeholders. */
-export interface MessageFill {
-  form: string;
-  values: Record<string, MessageValue>;
-}
-
-export interface PlanWarning {
-  type: 'error' | 'warning';
-  code: string;
-  /** English, kept for stored records and the command line; views translate `fill`. */
-  message: string;
-  details?: string;
-  /** Absent in a record written before messages carried their values. */
-  fill?: MessageFill;
-}
-
 /** One line of the per-tank gas summary. */
 export interface TankConsumption {
   /** A tank id, or "bottom-gas-combined". */
@@ -496,6 +335,25 @@ export interface EmergencyAnalysis {
   turnPressureShortfall: number;
 }
 
+export interface CcrMetrics {
+  /** Percent. */
+  equivalentO2AtMaxDepth: number;
+  diluentName: string;
+  /** Bar. */
+  lowSetpoint: number;
+  highSetpoint: number;
+}
+
+export interface BailoutGasRequirement {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  /** Litres. */
+  litersNeeded: number;
+  litersAvailable: number;
+  isAdequate: boolean;
+}
+
 /** The result of a plan. */
 export interface DivePlanResult {
   isValid: boolean;
@@ -551,176 +409,151 @@ export interface DivePlanResult {
   bailoutResult?: BailoutResult;
 }
 
-/** One dive of a successive-dives sequence as typed; an open value is null. */
-export interface SuccessiveDiveInput {
-  id: string;
-  /** Metres. */
-  depth: number | null;
+/** Whether the open-circuit bailout suffices. */
+export interface BailoutResult {
+  isAdequate: boolean;
+  ocPlanResult: DivePlanResult;
+  gasRequirements: BailoutGasRequirement[];
+  warnings: PlanWarning[];
   /** Minutes. */
-  duration: number | null;
-  gas: GasMix;
+  totalBailoutRuntime: number;
+  totalBailoutDecoTime: number;
 }
 
-/** The surface interval before a dive (the first lies between dives 1 and 2). */
-export interface SurfaceIntervalInput {
-  id: string;
-  /** Whole minutes, or null when open. */
-  minutes: number | null;
+/** One cylinder of a contingency plan: the gas it needs against what it holds above its reserve. */
+export interface ContingencyCylinder {
+  /** A tank id, "bottom-gas-combined", or a rebreather supply line's id. */
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  /** Litres at the surface. */
+  litresNeeded: number;
+  /** Litres above the reserve pressure. */
+  litresAvailable: number;
+  isEnough: boolean;
 }
 
-export interface SuccessiveDivesInput {
-  dives: SuccessiveDiveInput[];
-  intervals: SurfaceIntervalInput[];
-  diverProfile?: Partial<DiverProfile>;
-  environment?: Environment;
-}
-
-/** One analysed dive. */
-export interface SuccessiveDive {
-  diveNumber: number;
+/** Where the rebreather's loop fails in the bailout that needs the most gas. */
+export interface BailoutPoint {
+  /** The end of a level, or the end of the last level (the start of the ascent). */
+  where: 'level_end' | 'ascent_start';
+  /** The level, in dive order from 0. */
+  levelIndex: number;
   /** Metres. */
   depth: number;
-  /** Minutes; Infinity when an unlimited time was suggested. */
-  duration: number;
-  gasName: string;
-  /** Whole minutes; Infinity for no limit. */
-  ndlAvailable: number;
-  ndlUsed: number;
-  /** Percent of the available NDL used, rounded; 0 when unlimited; null when no NDL is left or the time is open. */
-  ndlUsedPercent: number | null;
-  isNoDeco: boolean;
-  tissuesAfter: TissueState;
+  /** Minutes of the dive when the loop fails. */
+  runTime: number;
 }
 
-/** A value the analysis filled in for an open field. */
-export interface DiveSuggestion {
-  type: 'interval' | 'depth' | 'time';
-  /** Interval index (dive number − 2) or dive index (from 0). */
-  index: number;
-  currentValue: number | null;
-  /** Theoretical limit (minutes or metres; Infinity for no time limit). */
-  rawValue: number;
-  /** After the safety margin. */
-  suggestedValue: number;
-}
-
-export interface SuccessiveDivesResult {
-  mode: 'verify' | 'suggest_interval' | 'suggest_depth' | 'suggest_time' | 'incomplete';
-  isFeasible: boolean;
-  dives: SuccessiveDive[];
-  /** Minutes, one per dive after the first. */
-  intervals: number[];
-  suggestions?: DiveSuggestion[];
-  /** English lines. */
-  errors: string[];
-  warnings: string[];
-  /** The same lines by form and values, one per line, in order. */
-  errorFills: MessageFill[];
-  warningFills: MessageFill[];
-  /** Percent. */
-  gfHighUsed: number;
-}
-
-/** Inspired fractions of the rebreather loop, percent. */
-export interface EquivalentGas {
-  o2: number;
-  he: number;
-  n2: number;
-}
-
-// ---- The diver's calculators -----------------------------------------------
-
-export type DepthUnit = 'meters' | 'feet';
-export type PressureFieldUnit = 'bar' | 'psi';
-export type VolumeUnit = 'liters' | 'cuft';
-export type AscentRateUnit = 'mpm' | 'fpm';
-/** Units a field's unit button switches between. */
-export type FieldUnit = DepthUnit | PressureFieldUnit | VolumeUnit | AscentRateUnit;
-
-/** A logged dive as typed; null is an empty field. */
-export interface SacInput {
-  /** Cylinder water (internal) volume. */
-  volume: number | null;
-  volumeUnit: VolumeUnit;
-  startPressure: number | null;
-  endPressure: number | null;
-  pressureUnit: PressureFieldUnit;
-  /** Average depth. */
-  depth: number | null;
-  depthUnit: DepthUnit;
-  /** Minutes. */
-  time: number | null;
-  environment?: Environment;
-}
-
-export type SacRating = 'excellent' | 'good' | 'average' | 'high';
-
-export interface SacResult {
-  status: 'ok' | 'incomplete' | 'out_of_range';
-  /** L/min at the surface, one decimal. */
-  litresPerMinute: number;
-  /** cu ft/min, two decimals. */
-  cubicFeetPerMinute: number;
-  rating: SacRating | '';
-}
-
-export interface RockBottomInput {
-  maxDepth: number | null;
-  /** Also the stop depth's unit. */
-  depthUnit: DepthUnit;
+/** A contingency plan's figures minus the plan's own (positive: more). */
+export interface ContingencyDifference {
+  /** Minutes; for a bailout, the failure time plus the bailout ascent. */
+  totalRuntime: number;
+  totalDecoTime: number;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  /** Bar. */
+  peakPpo2: number;
   /** Litres. */
-  tankVolume: number | null;
-  /** L/min. */
-  sacRate: number | null;
-  stressFactor: number;
-  shareWithBuddy: boolean;
-  ascentRate: number | null;
-  ascentRateUnit: AscentRateUnit;
-  includeSafetyStop: boolean;
-  stopDepth: number | null;
-  /** Minutes. */
-  stopDuration: number | null;
-  environment?: Environment;
+  totalGasUsed: number;
 }
 
-export interface RockBottomResult {
-  /** "invalid_stop": the stop is on and its depth or duration is below 0. */
-  status: 'ok' | 'incomplete' | 'invalid_stop' | 'out_of_range';
-  /** Surface litres. */
-  gasLiters: number;
-  /** Turn pressure, bar. */
-  pressureBar: number;
-  pressurePsi: number;
-  /** Minutes. */
-  ascentTime: number;
-  stopApplied: boolean;
-  /** As shown: whole litres, bar and psi rounded up; minutes to 0.1. */
-  shownGasLiters: number;
-  shownPressureBar: number;
-  shownPressurePsi: number;
-  shownAscentTime: number;
+/** One contingency plan: the plan the engine gives for the changed input. */
+export interface ContingencyVariant {
+  kind: ContingencyKind;
+  /** Metres added to the deepest level. */
+  extraDepth: number;
+  /** Minutes added to the last level. */
+  extraTime: number;
+  /** lost_gas: the cylinder left out and its gas (empty otherwise). */
+  lostTankId: string;
+  lostGasId: string;
+  lostGasName: string;
+  bailoutPoint?: BailoutPoint;
+  isValid: boolean;
+  /** Valid, and every cylinder holds enough. */
+  isDiveable: boolean;
+  errors: PlanWarning[];
+  /** Minutes; for a bailout, from the failure to the surface. */
+  totalRuntime: number;
+  totalDecoTime: number;
+  decoStops: DecoStop[];
+  segments: PlanSegment[];
+  gasSwitches: GasSwitch[];
+  cylinders: ContingencyCylinder[];
+  /** Litres. */
+  totalGasUsed: number;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  /** Bar, the highest the diver breathes. */
+  peakPpo2: number;
+  difference: ContingencyDifference;
 }
 
-export interface GfExplorerInput {
-  depth: number | null;
-  depthUnit: DepthUnit;
-  /** Percent as typed; null when the field is empty. */
-  oxygen: number | null;
-  /** Percent. */
-  gfHigh: number;
-  environment?: Environment;
+/** The plan's own figures, which the variants are compared with. */
+export interface ContingencySummary {
+  isValid: boolean;
+  totalRuntime: number;
+  totalDecoTime: number;
+  decoStops: DecoStop[];
+  cylinders: ContingencyCylinder[];
+  totalGasUsed: number;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  peakPpo2: number;
 }
 
-export interface GfExplorerResult {
-  status: 'none' | 'limited' | 'unlimited' | 'out_of_range';
-  /** Whole minutes when limited. */
-  minutes: number;
-  /** 1-based limiting compartment when limited. */
-  compartment: number;
-  /** Whole percent used (21-100); null when the field is empty. */
-  oxygen: number | null;
-  /** Bar at the depth. */
-  ppo2: number;
-  /** PPO2_TOO_HIGH above 1.6 bar (details: the ppO2 with two decimals). */
-  warnings: PlanWarning[];
+/** The plan and its contingency plans. */
+export interface ContingencyResult {
+  base: ContingencySummary;
+  variants: ContingencyVariant[];
 }
+
+/** One compartment at one moment of a plan (calculateTissueDetail). */
+export interface CompartmentLoad {
+  /** Nitrogen, bar. */
+  n2: number;
+  /** Helium, bar. */
+  he: number;
+  /** Tolerated inert-gas pressure at the gradient factor in force, bar. */
+  limit: number;
+  /** Tolerated inert-gas pressure at gradient factor 100 % (the ZH-L16C M-value), bar. */
+  mValue: number;
+  /** (n2 + he) / limit, percent; above 100 the compartment is over the line. */
+  percentOfLimit: number;
+  /** 1 taking up gas, -1 giving it off, 0 steady. */
+  trend: -1 | 0 | 1;
+}
+
+/** One moment of a plan's tissues. */
+export interface TissueDetailPoint {
+  /** Run time, minutes. */
+  time: number;
+  /** Metres. */
+  depth: number;
+  /** Bar. */
+  ambientPressure: number;
+  /** Gradient factor of `limit`, percent. */
+  gf: number;
+  /** 0-15: the compartment nearest its limit. */
+  leadingCompartment: number;
+  /** The 16 compartments, fastest first. */
+  compartments: CompartmentLoad[];
+}
+
+/**
+ * A plan's tissues compartment by compartment. `limitKind` "gradient_factor":
+ * the limit is the ZH-L16C M-value at the plan's gradient factor;
+ * "m_value_reference": a VPM-B plan, whose stops follow the bubble model, shown
+ * against the ZH-L16C M-value as a reference.
+ */
+export interface TissueDetailResult {
+  isValid: boolean;
+  errors: PlanWarning[];
+  limitKind: 'gradient_factor' | 'm_value_reference';
+  /** Spacing of the moments added inside a stay at one depth, minutes. */
+  sampleMinutes: number;
+  points: TissueDetailPoint[];
+}
+
+export * from './tool-types';
