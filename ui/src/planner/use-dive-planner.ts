@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import {
@@ -114,7 +114,9 @@ export function useDivePlanner() {
       performance.measure(MEASURE_ENGINE, MARK_START);
       if (editNumber.current !== mine) return;
       pendingDraw.current = true;
-      setOutcome(next ? { result: next, input, contingencies } : null);
+      // The panels are drawn between frames: a key pressed while they are
+      // being drawn is handled first, and typing never waits for them.
+      startTransition(() => setOutcome(next ? { result: next, input, contingencies } : null));
     }, RECALC_DELAY_MS);
     return () => clearTimeout(timer);
   }, [doc]);
