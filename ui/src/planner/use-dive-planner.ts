@@ -1,4 +1,4 @@
-import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import {
@@ -114,9 +114,7 @@ export function useDivePlanner() {
       performance.measure(MEASURE_ENGINE, MARK_START);
       if (editNumber.current !== mine) return;
       pendingDraw.current = true;
-      // The panels are drawn between frames: a key pressed while they are
-      // being drawn is handled first, and typing never waits for them.
-      startTransition(() => setOutcome(next ? { result: next, input, contingencies } : null));
+      setOutcome(next ? { result: next, input, contingencies } : null);
     }, RECALC_DELAY_MS);
     return () => clearTimeout(timer);
   }, [doc]);
