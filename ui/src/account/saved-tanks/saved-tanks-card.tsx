@@ -11,6 +11,7 @@ import { TankForm } from './tank-form';
 import { useSavedTanks, type PendingDelete, type SavedTanksState } from './use-saved-tanks';
 
 type DropTarget = number | 'root' | null;
+type MenuState = { key: string; anchor: DOMRect } | null;
 
 /** The dashboard's library of tank configurations, in one level of folders. */
 export function SavedTanksCard() {
@@ -22,10 +23,8 @@ export function SavedTanksCard() {
   const [form, setForm] = useState<{ tank: SavedTank | null } | null>(null);
   const [newFolder, setNewFolder] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<{ id: number; text: string } | null>(null);
-  const [menu, setMenu] = useState<{ key: string; anchor: DOMRect } | null>(null);
+  const [menu, setMenu] = useState<MenuState>(null);
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
-  const [dropTarget, setDropTarget] = useState<DropTarget>(null);
-  const [dragged, setDragged] = useState<number | null>(null);
 
   const toggle = (id: number) =>
     setExpanded((set) => {
@@ -34,70 +33,15 @@ export function SavedTanksCard() {
       else next.add(id);
       return next;
     });
-
-  const loose = library.tanks.filter((tank) => tank.folder_id === null || !library.folders.some((f) => f.id === tank.folder_id));
-  const draggedTank = library.tanks.find((tank) => tank.id === dragged) ?? null;
-
-  const drop = (event: DragEvent, target: number | null) => {
-    event.preventDefault();
-    setDropTarget(null);
-    setDragged(null);
-    const id = Number(event.dataTransfer.getData('tankId'));
-    const tank = Number.isInteger(id) ? library.tanks.find((item) => item.id === id) : undefined;
-    if (tank && tank.folder_id !== target) void library.moveTank(tank, target);
-  };
-  const dropZone = (target: number | null, accepts: boolean) =>
-    accepts && !network.offline
-      ? {
-          onDragOver: (event: DragEvent) => {
-            event.preventDefault();
-            event.dataTransfer.dropEffect = 'move';
-            setDropTarget(target ?? 'root');
-          },
-          onDragLeave: () => setDropTarget(null),
-          onDrop: (event: DragEvent) => drop(event, target),
-        }
-      : {};
-
   const menuFor = (key: string) => ({
     open: menu?.key === key,
     onToggle: (anchor: DOMRect) => setMenu((m) => (m?.key === key ? null : { key, anchor })),
     control: network.control,
   });
 
-  const tankRow = (tank: SavedTank, indented: boolean) => (
-    <TankRow
-      key={tank.id}
-      tank={tank}
-      indented={indented}
-      dimmed={dragged === tank.id}
-      onDragStart={() => setDragged(tank.id)}
-      onDragEnd={() => {
-        setDragged(null);
-        setDropTarget(null);
-      }}
-      menu={menuFor(`tank-${tank.id}`)}
-    />
-  );
-
   return (
     <section aria-labelledby={titleId} className="card flex flex-col p-5 sm:p-6">
-      <header className="flex items-start justify-between gap-3">
-        <div>
-          <h2 id={titleId} className="text-lg font-semibold text-slate-900 dark:text-white">
-            {t('dashboard.savedTanks')}
-          </h2>
-          <p className="text-sm text-slate-500 dark:text-slate-400">{t('dashboard.savedTanksSubtitle')}</p>
-        </div>
-        <div className="flex gap-1">
-          <button type="button" className="icon-button" aria-label={t('dashboard.createFolder')} title={t('dashboard.createFolder')} {...network.control} onClick={() => setNewFolder('')}>
-            <FolderPlus className="size-5" aria-hidden />
-          </button>
-          <button type="button" className="icon-button" aria-label={t('dashboard.addTank')} title={t('dashboard.addTank')} {...network.control} onClick={() => setForm({ tank: null })}>
-            <Plus className="size-5" aria-hidden />
-          </button>
-        </div>
-      </header>
+      <CardHeader titleId={titleId} control={network.control} onNewFolder={() => setNewFolder('')} onAddTank={() => setForm({ tank: null })} />
       {network.reason && <div className="mt-3">{network.reason}</div>}
 
       {newFolder !== null && (
@@ -113,88 +57,224 @@ export function SavedTanksCard() {
       )}
 
       <div className="mt-4 max-h-[28rem] min-h-32 overflow-y-auto pr-1" onScroll={() => setMenu(null)}>
-        {library.loading && library.tanks.length === 0 && library.folders.length === 0 ? (
-          <div className="flex justify-center py-8" role="status" aria-label={t('common.loading')}>
-            <Spinner />
-          </div>
-        ) : library.loadError ? (
-          <p className="py-6 text-center text-sm text-red-600 dark:text-red-400">{library.loadError}</p>
-        ) : library.tanks.length === 0 && library.folders.length === 0 ? (
-          <div className="flex flex-col items-center gap-2 py-8 text-center text-slate-500 dark:text-slate-400">
-            <PackageOpen className="size-10" aria-hidden />
-            <p>{t('dashboard.noSavedTanks')}</p>
-            <button type="button" className="text-sm font-medium text-cyan-700 hover:underline disabled:opacity-50 disabled:no-underline dark:text-cyan-300" {...network.control} onClick={() => setForm({ tank: null })}>
-              {t('dashboard.createFirstTank')}
-            </button>
-          </div>
-        ) : (
-          <ul className="space-y-1" aria-label={t('dashboard.savedTanks')}>
-            {library.folders.map((folder) => {
-              const inside = library.tanks.filter((tank) => tank.folder_id === folder.id);
-              const open = expanded.has(folder.id);
-              const accepts = draggedTank !== null && draggedTank.folder_id !== folder.id;
-              const ring = dropTarget === folder.id ? 'ring-2 ring-teal-500' : '';
-              return (
-                <li key={folder.id} className={`rounded-xl ${ring}`} {...dropZone(folder.id, accepts)}>
-                  {renaming?.id === folder.id ? (
-                    <NameRow
-                      text={renaming.text}
-                      onText={(text) => setRenaming({ id: folder.id, text })}
-                      confirmLabel={t('common.save')}
-                      onConfirm={async () => {
-                        if (await library.renameFolder(folder.id, renaming.text)) setRenaming(null);
-                      }}
-                      onCancel={() => setRenaming(null)}
-                    />
-                  ) : (
-                    <FolderRow folder={folder} count={inside.length} open={open} onToggle={() => toggle(folder.id)} menu={menuFor(`folder-${folder.id}`)} />
-                  )}
-                  {open && (
-                    <ul className="ml-6 space-y-1 border-l border-slate-200 pl-2 dark:border-slate-800" aria-label={folder.name}>
-                      {inside.length === 0 ? (
-                        <li className="px-2 py-1 text-sm italic text-slate-500 dark:text-slate-400">{t('dashboard.emptyFolder')}</li>
-                      ) : (
-                        inside.map((tank) => tankRow(tank, true))
-                      )}
-                    </ul>
-                  )}
-                </li>
-              );
-            })}
-            <li
-              className={`min-h-4 rounded-xl ${dropTarget === 'root' ? 'ring-2 ring-slate-400' : ''}`}
-              {...dropZone(null, draggedTank !== null && draggedTank.folder_id !== null)}
-            >
-              <ul className="space-y-1" aria-label={t('dashboard.tanksWithoutFolder')}>
-                {loose.map((tank) => tankRow(tank, false))}
-              </ul>
-            </li>
-          </ul>
-        )}
+        <LibraryBody library={library} network={network} expanded={expanded} onToggle={toggle} renaming={renaming} onRenaming={setRenaming} menuFor={menuFor} onAddTank={() => setForm({ tank: null })} />
       </div>
 
       {menu && (
-        <RowMenu
-          anchor={menu.anchor}
+        <LibraryRowMenu
+          menu={menu}
+          library={library}
           onClose={() => setMenu(null)}
-          onEdit={() => {
-            const [kind, id] = splitKey(menu.key);
-            setMenu(null);
-            if (kind === 'tank') setForm({ tank: library.tanks.find((tank) => tank.id === id) ?? null });
-            else setRenaming({ id, text: library.folders.find((f) => f.id === id)?.name ?? '' });
-          }}
-          onDelete={() => {
-            const [kind, id] = splitKey(menu.key);
-            setMenu(null);
-            const name = (kind === 'tank' ? library.tanks : library.folders).find((item) => item.id === id)?.name ?? '';
-            setPendingDelete({ kind, id, name });
-          }}
+          onEditTank={(tank) => setForm({ tank })}
+          onRenameFolder={setRenaming}
+          onDelete={setPendingDelete}
         />
       )}
 
       {form && <TankForm tank={form.tank} folders={library.folders} onSave={library.saveTank} onClose={() => setForm(null)} />}
       <DeleteDialog pending={pendingDelete} library={library} onClose={() => setPendingDelete(null)} />
     </section>
+  );
+}
+
+function CardHeader({ titleId, control, onNewFolder, onAddTank }: { titleId: string; control: NetworkControl; onNewFolder: () => void; onAddTank: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <header className="flex items-start justify-between gap-3">
+      <div>
+        <h2 id={titleId} className="text-lg font-semibold text-slate-900 dark:text-white">
+          {t('dashboard.savedTanks')}
+        </h2>
+        <p className="text-sm text-slate-500 dark:text-slate-400">{t('dashboard.savedTanksSubtitle')}</p>
+      </div>
+      <div className="flex gap-1">
+        <button type="button" className="icon-button" aria-label={t('dashboard.createFolder')} title={t('dashboard.createFolder')} {...control} onClick={onNewFolder}>
+          <FolderPlus className="size-5" aria-hidden />
+        </button>
+        <button type="button" className="icon-button" aria-label={t('dashboard.addTank')} title={t('dashboard.addTank')} {...control} onClick={onAddTank}>
+          <Plus className="size-5" aria-hidden />
+        </button>
+      </div>
+    </header>
+  );
+}
+
+type Network = ReturnType<typeof useNeedsNetwork>;
+type Renaming = { id: number; text: string } | null;
+type TreeProps = {
+  library: SavedTanksState;
+  network: Network;
+  expanded: ReadonlySet<number>;
+  onToggle: (folderId: number) => void;
+  renaming: Renaming;
+  onRenaming: (renaming: Renaming) => void;
+  menuFor: (key: string) => MenuHandle;
+};
+
+/** The list's place: a spinner while loading, the load error, an empty-library hint, or the folder tree. */
+function LibraryBody({ onAddTank, ...tree }: TreeProps & { onAddTank: () => void }) {
+  const { t } = useTranslation();
+  const { library, network } = tree;
+  if (library.loading && library.tanks.length === 0 && library.folders.length === 0)
+    return (
+      <div className="flex justify-center py-8" role="status" aria-label={t('common.loading')}>
+        <Spinner />
+      </div>
+    );
+  if (library.loadError) return <p className="py-6 text-center text-sm text-red-600 dark:text-red-400">{library.loadError}</p>;
+  if (library.tanks.length === 0 && library.folders.length === 0)
+    return (
+      <div className="flex flex-col items-center gap-2 py-8 text-center text-slate-500 dark:text-slate-400">
+        <PackageOpen className="size-10" aria-hidden />
+        <p>{t('dashboard.noSavedTanks')}</p>
+        <button type="button" className="text-sm font-medium text-cyan-700 hover:underline disabled:opacity-50 disabled:no-underline dark:text-cyan-300" {...network.control} onClick={onAddTank}>
+          {t('dashboard.createFirstTank')}
+        </button>
+      </div>
+    );
+  return <TankTree {...tree} />;
+}
+
+/** Dragging a tank onto a folder (or onto the loose list) moves it there. */
+function useTankDrag(library: SavedTanksState, offline: boolean) {
+  const [dropTarget, setDropTarget] = useState<DropTarget>(null);
+  const [dragged, setDragged] = useState<number | null>(null);
+  const draggedTank = library.tanks.find((tank) => tank.id === dragged) ?? null;
+
+  const drop = (event: DragEvent, target: number | null) => {
+    event.preventDefault();
+    setDropTarget(null);
+    setDragged(null);
+    const id = Number(event.dataTransfer.getData('tankId'));
+    const tank = Number.isInteger(id) ? library.tanks.find((item) => item.id === id) : undefined;
+    if (tank && tank.folder_id !== target) void library.moveTank(tank, target);
+  };
+  const dropZone = (target: number | null, accepts: boolean) =>
+    accepts && !offline
+      ? {
+          onDragOver: (event: DragEvent) => {
+            event.preventDefault();
+            event.dataTransfer.dropEffect = 'move';
+            setDropTarget(target ?? 'root');
+          },
+          onDragLeave: () => setDropTarget(null),
+          onDrop: (event: DragEvent) => drop(event, target),
+        }
+      : {};
+  const start = (id: number) => setDragged(id);
+  const end = () => {
+    setDragged(null);
+    setDropTarget(null);
+  };
+  return { dropTarget, dragged, draggedTank, dropZone, start, end };
+}
+
+type TankDrag = ReturnType<typeof useTankDrag>;
+
+function TankTree({ library, network, expanded, onToggle, renaming, onRenaming, menuFor }: TreeProps) {
+  const { t } = useTranslation();
+  const drag = useTankDrag(library, network.offline);
+  const loose = library.tanks.filter((tank) => tank.folder_id === null || !library.folders.some((f) => f.id === tank.folder_id));
+  const tankRow = (tank: SavedTank, indented: boolean) => (
+    <TankRow key={tank.id} tank={tank} indented={indented} dimmed={drag.dragged === tank.id} onDragStart={() => drag.start(tank.id)} onDragEnd={drag.end} menu={menuFor(`tank-${tank.id}`)} />
+  );
+  return (
+    <ul className="space-y-1" aria-label={t('dashboard.savedTanks')}>
+      {library.folders.map((folder) => (
+        <FolderItem
+          key={folder.id}
+          folder={folder}
+          inside={library.tanks.filter((tank) => tank.folder_id === folder.id)}
+          open={expanded.has(folder.id)}
+          onToggle={() => onToggle(folder.id)}
+          drag={drag}
+          library={library}
+          renaming={renaming}
+          onRenaming={onRenaming}
+          menuFor={menuFor}
+          tankRow={tankRow}
+        />
+      ))}
+      <li className={`min-h-4 rounded-xl ${drag.dropTarget === 'root' ? 'ring-2 ring-slate-400' : ''}`} {...drag.dropZone(null, drag.draggedTank !== null && drag.draggedTank.folder_id !== null)}>
+        <ul className="space-y-1" aria-label={t('dashboard.tanksWithoutFolder')}>
+          {loose.map((tank) => tankRow(tank, false))}
+        </ul>
+      </li>
+    </ul>
+  );
+}
+
+type FolderItemProps = Pick<TreeProps, 'library' | 'renaming' | 'onRenaming' | 'menuFor'> & {
+  folder: TankFolder;
+  inside: SavedTank[];
+  open: boolean;
+  onToggle: () => void;
+  drag: TankDrag;
+  tankRow: (tank: SavedTank, indented: boolean) => ReactNode;
+};
+
+/** One folder: its row (or its rename field), and its tanks when open. */
+function FolderItem({ folder, inside, open, onToggle, drag, library, renaming, onRenaming, menuFor, tankRow }: FolderItemProps) {
+  const { t } = useTranslation();
+  const accepts = drag.draggedTank !== null && drag.draggedTank.folder_id !== folder.id;
+  const ring = drag.dropTarget === folder.id ? 'ring-2 ring-teal-500' : '';
+  return (
+    <li className={`rounded-xl ${ring}`} {...drag.dropZone(folder.id, accepts)}>
+      {renaming?.id === folder.id ? (
+        <NameRow
+          text={renaming.text}
+          onText={(text) => onRenaming({ id: folder.id, text })}
+          confirmLabel={t('common.save')}
+          onConfirm={async () => {
+            if (await library.renameFolder(folder.id, renaming.text)) onRenaming(null);
+          }}
+          onCancel={() => onRenaming(null)}
+        />
+      ) : (
+        <FolderRow folder={folder} count={inside.length} open={open} onToggle={onToggle} menu={menuFor(`folder-${folder.id}`)} />
+      )}
+      {open && (
+        <ul className="ml-6 space-y-1 border-l border-slate-200 pl-2 dark:border-slate-800" aria-label={folder.name}>
+          {inside.length === 0 ? <li className="px-2 py-1 text-sm italic text-slate-500 dark:text-slate-400">{t('dashboard.emptyFolder')}</li> : inside.map((tank) => tankRow(tank, true))}
+        </ul>
+      )}
+    </li>
+  );
+}
+
+/** The open row menu: Edit opens the tank's form or the folder's rename field; Delete asks first. */
+function LibraryRowMenu({
+  menu,
+  library,
+  onClose,
+  onEditTank,
+  onRenameFolder,
+  onDelete,
+}: {
+  menu: NonNullable<MenuState>;
+  library: SavedTanksState;
+  onClose: () => void;
+  onEditTank: (tank: SavedTank | null) => void;
+  onRenameFolder: (renaming: Renaming) => void;
+  onDelete: (pending: PendingDelete) => void;
+}) {
+  return (
+    <RowMenu
+      anchor={menu.anchor}
+      onClose={onClose}
+      onEdit={() => {
+        const [kind, id] = splitKey(menu.key);
+        onClose();
+        if (kind === 'tank') onEditTank(library.tanks.find((tank) => tank.id === id) ?? null);
+        else onRenameFolder({ id, text: library.folders.find((f) => f.id === id)?.name ?? '' });
+      }}
+      onDelete={() => {
+        const [kind, id] = splitKey(menu.key);
+        onClose();
+        const name = (kind === 'tank' ? library.tanks : library.folders).find((item) => item.id === id)?.name ?? '';
+        onDelete({ kind, id, name });
+      }}
+    />
   );
 }
 
