@@ -132,7 +132,6 @@ export function TankDialog({
   if (!request || !tankSpec) return null;
   const bottom = tankSpec.type === 'bottom';
   const tankType: PlannerTankType = request.allowHypoxic ? 'bailout' : bottom ? 'bottom' : 'deco';
-  const minO2 = PLANNER_TANK_LIMITS.o2[tankType].min;
   // O₂ and helium are typed freely; a mix richer than the ceiling is refused
   // with a message rather than changed into another mix.
   const heliumCeiling = PLANNER_TANK_LIMITS.heliumCeiling;
@@ -140,8 +139,6 @@ export function TankDialog({
   const change = (fields: Partial<TankSpec>) => setSpec((s) => (s ? { ...s, ...fields } : s));
   const mod = maxOperatingDepth(tankSpec.o2, bottom ? ppo2.active : ppo2.deco);
   const count = bottom ? tankSpec.tankCount : 1;
-  const ranges = PLANNER_PRESSURE_LIMITS[pressureUnit];
-  const unit = pressureUnit === 'psi' ? 'psi' : 'bar';
   // Pressures in psi go with feet and cubic feet: the imperial dialog.
   const imperial = pressureUnit === 'psi';
   const accent = bottom ? 'text-blue-600 dark:text-blue-400' : 'text-orange-600 dark:text-orange-400';
@@ -165,88 +162,10 @@ export function TankDialog({
             }}
           />
         )}
-        <div className="space-y-3 rounded-xl bg-slate-50 p-4 dark:bg-slate-800/60">
-          <div className="flex items-center justify-between">
-            <h3 className="font-semibold">{t('divePlanner.gasMix')}</h3>
-            <div className="w-32">
-              <Switch
-                label="Trimix"
-                checked={trimix}
-                onChange={(on) => {
-                  setTrimix(on);
-                  if (!on) change({ he: 0 });
-                }}
-              />
-            </div>
-          </div>
-          <div className="grid grid-cols-2 gap-3">
-            {/* The mix changes when a percentage is left, so the line under it names the mix that will be saved, not each keystroke's. */}
-            <NumberField label="O₂ %" value={tankSpec.o2} min={minO2} max={PLANNER_TANK_LIMITS.o2[tankType].max} live={false} onChange={(o2) => change({ o2 })} />
-            {trimix && <NumberField label="He %" value={tankSpec.he} min={0} max={heliumCeiling} live={false} onChange={(he) => change({ he })} />}
-          </div>
-          {mixTooRich ? (
-            <p role="alert" className="text-sm text-red-700 dark:text-red-300">
-              {t('divePlanner.mixTooRich', { max: heliumCeiling })}
-            </p>
-          ) : (
-            <p className="text-sm text-slate-600 dark:text-slate-300">
-              {formatGasName(tankSpec.o2, trimix ? tankSpec.he : 0)} · MOD: {imperial ? `${Math.floor(mod * FEET_PER_METRE)} ft` : `${mod}m`}
-            </p>
-          )}
-        </div>
-        {bottom && (
-          <div role="group" aria-labelledby="tank-count-label" className="flex items-center justify-between">
-            <span id="tank-count-label" className="text-sm font-medium">
-              {t('divePlanner.numberOfTanks')}
-            </span>
-            <div className="flex items-center gap-3">
-              <button type="button" className="icon-button" aria-label="−" disabled={tankSpec.tankCount <= 1} onClick={() => change({ tankCount: Math.max(1, tankSpec.tankCount - 1) })}>
-                <Minus className="size-4" aria-hidden />
-              </button>
-              <output aria-live="polite" className="w-6 text-center font-semibold">
-                {tankSpec.tankCount}
-              </output>
-              <button type="button" className="icon-button" aria-label="+" onClick={() => change({ tankCount: tankSpec.tankCount + 1 })}>
-                <Plus className="size-4" aria-hidden />
-              </button>
-            </div>
-          </div>
-        )}
-        <div>
-          <h3 className="mb-2 font-semibold">
-            {t('divePlanner.tankSpecs')}
-            {bottom && tankSpec.tankCount > 1 ? ` (${t('divePlanner.perTank')})` : ''}
-          </h3>
-          {imperial && <ImperialCylinderFields tankSpec={tankSpec} bottom={bottom && !request.allowHypoxic} onChange={change} />}
-          <div className={`grid gap-3 ${imperial ? 'mt-3 grid-cols-2' : 'grid-cols-2 sm:grid-cols-3'}`}>
-            {!imperial && (
-              <NumberField label={t('divePlanner.volume')} value={tankSpec.volume} min={PLANNER_TANK_LIMITS.volume.min} max={PLANNER_TANK_LIMITS.volume.max} decimals={1} suffix="L" onChange={(volume) => change({ volume })} />
-            )}
-            <NumberField
-              label={`${imperial ? t('divePlanner.fillPressure') : t('divePlanner.pressure')} (${unit})`}
-              value={tankSpec.startPressure}
-              scale={pressureScale(pressureUnit)}
-              min={ranges.start.min}
-              max={ranges.start.max}
-              onChange={(startPressure) => change({ startPressure })}
-            />
-            <NumberField
-              label={`${t('divePlanner.reserve')} (${unit})`}
-              value={tankSpec.reservePressure}
-              scale={pressureScale(pressureUnit)}
-              min={ranges.reserve.min}
-              max={ranges.reserve.max}
-              onChange={(reservePressure) => change({ reservePressure })}
-            />
-          </div>
-        </div>
-        {/* In imperial the cylinders' rated capacity (real gas, as stamped);
-            the plan's gas figures stay water volume x pressure. */}
-        <p className="text-sm font-medium">
-          {imperial
-            ? `${t('divePlanner.ratedCapacity')}: ${(Math.round(ratedCapacity(tankSpec.volume, tankSpec.startPressure) * count * 10) / 10).toString()} cu ft`
-            : `${t('divePlanner.totalGasAvailable')}: ${Math.round(tankSpec.volume * tankSpec.startPressure * count)} L`}
-        </p>
+        <GasMixSection tankSpec={tankSpec} tankType={tankType} trimix={trimix} mixTooRich={mixTooRich} mod={mod} imperial={imperial} onTrimix={setTrimix} onChange={change} />
+        {bottom && <TankCountRow count={tankSpec.tankCount} onChange={(tankCount) => change({ tankCount })} />}
+        <CylinderSection tankSpec={tankSpec} bottom={bottom} bailout={!!request.allowHypoxic} pressureUnit={pressureUnit} onChange={change} />
+        <GasAvailable tankSpec={tankSpec} count={count} imperial={imperial} />
         <div className="flex justify-end gap-2">
           <button type="button" className="btn-outline" onClick={onClose}>
             {t('common.cancel')}
@@ -265,5 +184,136 @@ export function TankDialog({
         </div>
       </div>
     </Dialog>
+  );
+}
+
+type Change = (fields: Partial<TankSpec>) => void;
+
+/** The mix: O₂ (and helium with Trimix on), and the line naming the mix and its MOD, or why it is refused. */
+function GasMixSection({
+  tankSpec,
+  tankType,
+  trimix,
+  mixTooRich,
+  mod,
+  imperial,
+  onTrimix,
+  onChange,
+}: {
+  tankSpec: TankSpec;
+  tankType: PlannerTankType;
+  trimix: boolean;
+  mixTooRich: boolean;
+  mod: number;
+  imperial: boolean;
+  onTrimix: (on: boolean) => void;
+  onChange: Change;
+}) {
+  const { t } = useTranslation();
+  const heliumCeiling = PLANNER_TANK_LIMITS.heliumCeiling;
+  return (
+    <div className="space-y-3 rounded-xl bg-slate-50 p-4 dark:bg-slate-800/60">
+      <div className="flex items-center justify-between">
+        <h3 className="font-semibold">{t('divePlanner.gasMix')}</h3>
+        <div className="w-32">
+          <Switch
+            label="Trimix"
+            checked={trimix}
+            onChange={(on) => {
+              onTrimix(on);
+              if (!on) onChange({ he: 0 });
+            }}
+          />
+        </div>
+      </div>
+      <div className="grid grid-cols-2 gap-3">
+        {/* The mix changes when a percentage is left, so the line under it names the mix that will be saved, not each keystroke's. */}
+        <NumberField label="O₂ %" value={tankSpec.o2} min={PLANNER_TANK_LIMITS.o2[tankType].min} max={PLANNER_TANK_LIMITS.o2[tankType].max} live={false} onChange={(o2) => onChange({ o2 })} />
+        {trimix && <NumberField label="He %" value={tankSpec.he} min={0} max={heliumCeiling} live={false} onChange={(he) => onChange({ he })} />}
+      </div>
+      {mixTooRich ? (
+        <p role="alert" className="text-sm text-red-700 dark:text-red-300">
+          {t('divePlanner.mixTooRich', { max: heliumCeiling })}
+        </p>
+      ) : (
+        <p className="text-sm text-slate-600 dark:text-slate-300">
+          {formatGasName(tankSpec.o2, trimix ? tankSpec.he : 0)} · MOD: {imperial ? `${Math.floor(mod * FEET_PER_METRE)} ft` : `${mod}m`}
+        </p>
+      )}
+    </div>
+  );
+}
+
+/** The number of bottom tanks (twins, sidemounts), never below one. */
+function TankCountRow({ count, onChange }: { count: number; onChange: (count: number) => void }) {
+  const { t } = useTranslation();
+  return (
+    <div role="group" aria-labelledby="tank-count-label" className="flex items-center justify-between">
+      <span id="tank-count-label" className="text-sm font-medium">
+        {t('divePlanner.numberOfTanks')}
+      </span>
+      <div className="flex items-center gap-3">
+        <button type="button" className="icon-button" aria-label="−" disabled={count <= 1} onClick={() => onChange(Math.max(1, count - 1))}>
+          <Minus className="size-4" aria-hidden />
+        </button>
+        <output aria-live="polite" className="w-6 text-center font-semibold">
+          {count}
+        </output>
+        <button type="button" className="icon-button" aria-label="+" onClick={() => onChange(count + 1)}>
+          <Plus className="size-4" aria-hidden />
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** One cylinder's figures: its size (litres, or the imperial cylinder picker), fill and reserve pressures. */
+function CylinderSection({ tankSpec, bottom, bailout, pressureUnit, onChange }: { tankSpec: TankSpec; bottom: boolean; bailout: boolean; pressureUnit: PressureUnit; onChange: Change }) {
+  const { t } = useTranslation();
+  const ranges = PLANNER_PRESSURE_LIMITS[pressureUnit];
+  const unit = pressureUnit === 'psi' ? 'psi' : 'bar';
+  const imperial = pressureUnit === 'psi';
+  return (
+    <div>
+      <h3 className="mb-2 font-semibold">
+        {t('divePlanner.tankSpecs')}
+        {bottom && tankSpec.tankCount > 1 ? ` (${t('divePlanner.perTank')})` : ''}
+      </h3>
+      {imperial && <ImperialCylinderFields tankSpec={tankSpec} bottom={bottom && !bailout} onChange={onChange} />}
+      <div className={`grid gap-3 ${imperial ? 'mt-3 grid-cols-2' : 'grid-cols-2 sm:grid-cols-3'}`}>
+        {!imperial && (
+          <NumberField label={t('divePlanner.volume')} value={tankSpec.volume} min={PLANNER_TANK_LIMITS.volume.min} max={PLANNER_TANK_LIMITS.volume.max} decimals={1} suffix="L" onChange={(volume) => onChange({ volume })} />
+        )}
+        <NumberField
+          label={`${imperial ? t('divePlanner.fillPressure') : t('divePlanner.pressure')} (${unit})`}
+          value={tankSpec.startPressure}
+          scale={pressureScale(pressureUnit)}
+          min={ranges.start.min}
+          max={ranges.start.max}
+          onChange={(startPressure) => onChange({ startPressure })}
+        />
+        <NumberField
+          label={`${t('divePlanner.reserve')} (${unit})`}
+          value={tankSpec.reservePressure}
+          scale={pressureScale(pressureUnit)}
+          min={ranges.reserve.min}
+          max={ranges.reserve.max}
+          onChange={(reservePressure) => onChange({ reservePressure })}
+        />
+      </div>
+    </div>
+  );
+}
+
+/** The gas the tanks hold: in imperial the cylinders' rated capacity (real gas, as
+ *  stamped); the plan's gas figures stay water volume x pressure. */
+function GasAvailable({ tankSpec, count, imperial }: { tankSpec: TankSpec; count: number; imperial: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <p className="text-sm font-medium">
+      {imperial
+        ? `${t('divePlanner.ratedCapacity')}: ${(Math.round(ratedCapacity(tankSpec.volume, tankSpec.startPressure) * count * 10) / 10).toString()} cu ft`
+        : `${t('divePlanner.totalGasAvailable')}: ${Math.round(tankSpec.volume * tankSpec.startPressure * count)} L`}
+    </p>
   );
 }
