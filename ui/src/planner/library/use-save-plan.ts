@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
 import type { DivePlanResult } from '../../engine';
@@ -62,31 +62,18 @@ export function useSavePlan({
   const [saveError, setSaveError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [plans, setPlans] = useState<PlanSummary[]>([]);
-  const [folders, setFolders] = useState<PlanFolder[]>([]);
-  const [folderId, setFolderId] = useState<PlanId | null>(null);
-  const [folderListOpen, setFolderListOpen] = useState(false);
-  const [creatingFolder, setCreatingFolder] = useState(false);
-  const [newFolderName, setNewFolderName] = useState('');
-  const [folderError, setFolderError] = useState<string | null>(null);
-  const [folderBusy, setFolderBusy] = useState(false);
 
   // Reset at every opening, and fetch the names and folders afresh.
   const docRef = useRef(doc);
   docRef.current = doc;
+  const { setFolders, ...folder } = useFolderChoice(open, token, docRef);
   useEffect(() => {
     if (!open) return;
-    const d = docRef.current;
-    const withPlan = hasLoadedPlan(d);
-    setMode(withPlan ? 'update' : 'new');
+    setMode(hasLoadedPlan(docRef.current) ? 'update' : 'new');
     setName('');
     setNameError(null);
     setSaveError(null);
     setSaving(false);
-    setFolderId(withPlan ? d.loadedPlanFolderId : null);
-    setFolderListOpen(false);
-    setCreatingFolder(false);
-    setNewFolderName('');
-    setFolderError(null);
     if (!token) return;
     let current = true;
     fetchPlansAndFolders(token).then(
@@ -100,13 +87,14 @@ export function useSavePlan({
     return () => {
       current = false;
     };
-  }, [open, token]);
+  }, [open, token, setFolders]);
 
   const changeName = (text: string) => {
     setName(text);
     setNameError(null);
   };
 
+  const folderId = folder.folderId;
   const submit = useCallback(async () => {
     if (saving || !token) return;
     const update = mode === 'update' && loaded && doc.loadedPlanId !== null;
@@ -130,6 +118,46 @@ export function useSavePlan({
     }
   }, [saving, token, mode, loaded, doc, name, plans, result, folderId, onSaved, onClose, t]);
 
+  return {
+    loaded,
+    mode,
+    setMode: (next: SaveMode) => {
+      setMode(next);
+      setNameError(null);
+    },
+    name,
+    changeName,
+    nameError,
+    saveError,
+    saving,
+    ...folder,
+    submit,
+    canSubmit: !saving && (mode === 'update' || name.trim() !== ''),
+  };
+}
+
+/** The folder a plan is saved into: the list, the one chosen (the loaded plan's at
+ *  every opening), and a new folder made on the spot. */
+function useFolderChoice(open: boolean, token: string | null, docRef: RefObject<PlanDocument>) {
+  const { t } = useTranslation();
+  const [folders, setFolders] = useState<PlanFolder[]>([]);
+  const [folderId, setFolderId] = useState<PlanId | null>(null);
+  const [folderListOpen, setFolderListOpen] = useState(false);
+  const [creatingFolder, setCreatingFolder] = useState(false);
+  const [newFolderName, setNewFolderName] = useState('');
+  const [folderError, setFolderError] = useState<string | null>(null);
+  const [folderBusy, setFolderBusy] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    const d = docRef.current;
+    setFolderId(hasLoadedPlan(d) ? d.loadedPlanFolderId : null);
+    setFolderListOpen(false);
+    setCreatingFolder(false);
+    setNewFolderName('');
+    setFolderError(null);
+  }, [open, docRef]);
+
   const createFolder = useCallback(async () => {
     if (folderBusy || !token) return;
     const problem = folderNameError(newFolderName, folders);
@@ -150,17 +178,7 @@ export function useSavePlan({
   }, [folderBusy, token, newFolderName, folders, t]);
 
   return {
-    loaded,
-    mode,
-    setMode: (next: SaveMode) => {
-      setMode(next);
-      setNameError(null);
-    },
-    name,
-    changeName,
-    nameError,
-    saveError,
-    saving,
+    setFolders,
     folders,
     folderId,
     chooseFolder: (id: PlanId | null) => {
@@ -187,8 +205,6 @@ export function useSavePlan({
     folderError,
     folderBusy,
     createFolder,
-    submit,
-    canSubmit: !saving && (mode === 'update' || name.trim() !== ''),
   };
 }
 
