@@ -39,21 +39,16 @@ export function hasLoadedPlan(doc: PlanDocument): boolean {
   return doc.loadedPlanId !== null && doc.loadedPlanName !== null;
 }
 
-export function useSavePlan({
-  open,
-  doc,
-  result,
-  token,
-  onSaved,
-  onClose,
-}: {
+export interface SavePlanOptions {
   open: boolean;
   doc: PlanDocument;
   result: DivePlanResult | null;
   token: string | null;
   onSaved: (identity: SavedPlanIdentity) => void;
   onClose: () => void;
-}) {
+}
+
+export function useSavePlan({ open, doc, result, token, onSaved, onClose }: SavePlanOptions) {
   const { t } = useTranslation();
   const loaded = hasLoadedPlan(doc);
   const [mode, setMode] = useState<SaveMode>('new');
@@ -61,12 +56,13 @@ export function useSavePlan({
   const [nameError, setNameError] = useState<string | null>(null);
   const [saveError, setSaveError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const [plans, setPlans] = useState<PlanSummary[]>([]);
 
   // Reset at every opening, and fetch the names and folders afresh.
   const docRef = useRef(doc);
   docRef.current = doc;
-  const { setFolders, ...folder } = useFolderChoice(open, token, docRef);
+  const lists = useSavedLists(open, token);
+  const folder = useFolderChoice(open, token, docRef, lists);
+  const plans = lists.plans;
   useEffect(() => {
     if (!open) return;
     setMode(hasLoadedPlan(docRef.current) ? 'update' : 'new');
@@ -74,20 +70,7 @@ export function useSavePlan({
     setNameError(null);
     setSaveError(null);
     setSaving(false);
-    if (!token) return;
-    let current = true;
-    fetchPlansAndFolders(token).then(
-      (lists) => {
-        if (!current) return;
-        setPlans(lists.plans);
-        setFolders(lists.folders);
-      },
-      (error: unknown) => console.error('Failed to load saved plans:', error),
-    );
-    return () => {
-      current = false;
-    };
-  }, [open, token, setFolders]);
+  }, [open, token]);
 
   const changeName = (text: string) => {
     setName(text);
@@ -136,11 +119,34 @@ export function useSavePlan({
   };
 }
 
+/** The stored plans' names and the folders, fetched afresh at every opening. */
+function useSavedLists(open: boolean, token: string | null) {
+  const [plans, setPlans] = useState<PlanSummary[]>([]);
+  const [folders, setFolders] = useState<PlanFolder[]>([]);
+  useEffect(() => {
+    if (!open || !token) return;
+    let current = true;
+    fetchPlansAndFolders(token).then(
+      (lists) => {
+        if (!current) return;
+        setPlans(lists.plans);
+        setFolders(lists.folders);
+      },
+      (error: unknown) => console.error('Failed to load saved plans:', error),
+    );
+    return () => {
+      current = false;
+    };
+  }, [open, token]);
+  return { plans, folders, setFolders };
+}
+
+type SavedLists = ReturnType<typeof useSavedLists>;
+
 /** The folder a plan is saved into: the list, the one chosen (the loaded plan's at
  *  every opening), and a new folder made on the spot. */
-function useFolderChoice(open: boolean, token: string | null, docRef: RefObject<PlanDocument>) {
+function useFolderChoice(open: boolean, token: string | null, docRef: RefObject<PlanDocument>, { folders, setFolders }: SavedLists) {
   const { t } = useTranslation();
-  const [folders, setFolders] = useState<PlanFolder[]>([]);
   const [folderId, setFolderId] = useState<PlanId | null>(null);
   const [folderListOpen, setFolderListOpen] = useState(false);
   const [creatingFolder, setCreatingFolder] = useState(false);
@@ -156,7 +162,7 @@ function useFolderChoice(open: boolean, token: string | null, docRef: RefObject<
     setCreatingFolder(false);
     setNewFolderName('');
     setFolderError(null);
-  }, [open, docRef]);
+  }, [open, token, docRef]);
 
   const createFolder = useCallback(async () => {
     if (folderBusy || !token) return;
@@ -175,10 +181,9 @@ function useFolderChoice(open: boolean, token: string | null, docRef: RefObject<
     } finally {
       setFolderBusy(false);
     }
-  }, [folderBusy, token, newFolderName, folders, t]);
+  }, [folderBusy, token, newFolderName, folders, setFolders, t]);
 
   return {
-    setFolders,
     folders,
     folderId,
     chooseFolder: (id: PlanId | null) => {
