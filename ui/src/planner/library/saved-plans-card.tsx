@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useId, useRef, useState, type DragEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useId, useRef, useState, type DragEvent, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { ChevronRight, FileText, Folder, FolderOpen, FolderPlus, GripVertical, MoreVertical } from 'lucide-react';
@@ -305,20 +305,8 @@ export function menuPosition(button: { left: number; right: number; top: number;
   return { left: button.right - MENU_WIDTH, top };
 }
 
-function RowMenu(props: {
-  id: string;
-  label: string;
-  height: number;
-  menu: OpenMenu | null;
-  setMenu: (menu: OpenMenu | null) => void;
-  items: { label: string; run: () => void; danger?: boolean; needsNetwork?: boolean }[];
-  offline: boolean;
-}) {
-  const button = useRef<HTMLButtonElement>(null);
-  const panel = useRef<HTMLDivElement>(null);
-  const open = props.menu?.id === props.id;
-  const { setMenu } = props;
-  const close = useCallback(() => setMenu(null), [setMenu]);
+/** An open menu takes the focus on its first item, and closes on a press outside it, Escape, a resize or a scroll. */
+function useMenuDismiss(open: boolean, panel: RefObject<HTMLDivElement | null>, button: RefObject<HTMLButtonElement | null>, close: () => void) {
   useEffect(() => {
     if (!open) return;
     const onPointer = (event: PointerEvent) => {
@@ -337,7 +325,24 @@ function RowMenu(props: {
       window.removeEventListener('resize', close);
       window.removeEventListener('scroll', close, true);
     };
-  }, [open, close]);
+  }, [open, panel, button, close]);
+}
+
+function RowMenu(props: {
+  id: string;
+  label: string;
+  height: number;
+  menu: OpenMenu | null;
+  setMenu: (menu: OpenMenu | null) => void;
+  items: { label: string; run: () => void; danger?: boolean; needsNetwork?: boolean }[];
+  offline: boolean;
+}) {
+  const button = useRef<HTMLButtonElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  const open = props.menu?.id === props.id;
+  const { setMenu } = props;
+  const close = useCallback(() => setMenu(null), [setMenu]);
+  useMenuDismiss(open, panel, button, close);
 
   const toggle = () => {
     if (open || !button.current) return close();
