@@ -44,9 +44,8 @@ std::string pad(const std::string& text, std::size_t width) {
   return shown >= width ? text + " " : text + std::string(width - shown, ' ');
 }
 
-void printTable(const DivePlanInput& input, const DivePlanResult& r) {
+void printHeading(const DivePlanInput& input, const DivePlanResult& r, const cli::Units& u) {
   const DiverProfile& p = input.diverProfile;
-  const cli::Units u{p.useImperial};
   std::cout << (r.circuitType == std::optional<std::string>("closed") ? "Halvora rebreather plan, "
                                                                        : "Halvora open-circuit plan, ")
             << (p.decompressionModel == "vpmb" ? "VPM-B +" + std::to_string(p.conservatism)
@@ -57,7 +56,9 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
   // A rebreather plan whose bailout falls short cannot be dived either.
   const bool bailoutShort = !r.bailoutResult.empty() && !r.bailoutResult.front().isAdequate;
   std::cout << "Plan: " << (r.isValid && !bailoutShort ? "valid" : "NOT VALID") << "\n";
+}
 
+void printSchedule(const DivePlanInput& input, const DivePlanResult& r, const cli::Units& u) {
   std::cout << "\nLevels\n";
   if (input.levels.empty()) {
     std::cout << "  " << u.depth(input.maxDepth) << " for " << n(input.bottomTime) << " min\n";
@@ -91,24 +92,28 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
                 << s.gasName << "\n";
     }
   }
-  cli::printBailout(r, u);
-  if (r.finalTissueState) {
-    std::cout << "\nTotals\n"
-              << "  Run time " << r.totalRuntime << " min, decompression " << n(r.totalDecoTime) << " min, bottom "
-              << n(r.totalBottomTime) << " min\n"
-              << "  Maximum depth " << u.depth(r.maxDepth) << ", average depth " << u.depth(r.avgDepth) << ", max END "
-              // END is kept in whole metres; it never reads deeper than the dive
-              // (a 39.6 m air dive has a 40 m END on record), as in the planner.
-              << u.depth(std::min(static_cast<double>(r.maxEnd), r.maxDepth)) << ", max gas density " << formatFixed(r.maxGasDensity, 2) << " g/L\n"
-              << "  CNS " << r.cnsOxygenPercent << " %, OTU " << r.otuUnits << ", max ppO2 "
-              << formatFixed(r.maxPpo2, 2) << " bar (bottom " << formatFixed(r.maxBottomPpo2, 2) << ", deco "
-              << formatFixed(r.maxDecoPpo2, 2) << ")\n"
-              // The highest ppO2 breathed (at a gas switch, the deepest point),
-              // the figure the planner's summary shows; the line above averages
-              // over each segment.
-              << "  Peak ppO2 " << formatFixed(r.peakPpo2, 2) << " bar (bottom " << formatFixed(r.peakBottomPpo2, 2)
-              << ", deco " << formatFixed(r.peakDecoPpo2, 2) << ")\n";
-  }
+}
+
+void printTotals(const DivePlanResult& r, const cli::Units& u) {
+  if (!r.finalTissueState) return;
+  std::cout << "\nTotals\n"
+            << "  Run time " << r.totalRuntime << " min, decompression " << n(r.totalDecoTime) << " min, bottom "
+            << n(r.totalBottomTime) << " min\n"
+            << "  Maximum depth " << u.depth(r.maxDepth) << ", average depth " << u.depth(r.avgDepth) << ", max END "
+            // END is kept in whole metres; it never reads deeper than the dive
+            // (a 39.6 m air dive has a 40 m END on record), as in the planner.
+            << u.depth(std::min(static_cast<double>(r.maxEnd), r.maxDepth)) << ", max gas density " << formatFixed(r.maxGasDensity, 2) << " g/L\n"
+            << "  CNS " << r.cnsOxygenPercent << " %, OTU " << r.otuUnits << ", max ppO2 "
+            << formatFixed(r.maxPpo2, 2) << " bar (bottom " << formatFixed(r.maxBottomPpo2, 2) << ", deco "
+            << formatFixed(r.maxDecoPpo2, 2) << ")\n"
+            // The highest ppO2 breathed (at a gas switch, the deepest point),
+            // the figure the planner's summary shows; the line above averages
+            // over each segment.
+            << "  Peak ppO2 " << formatFixed(r.peakPpo2, 2) << " bar (bottom " << formatFixed(r.peakBottomPpo2, 2)
+            << ", deco " << formatFixed(r.peakDecoPpo2, 2) << ")\n";
+}
+
+void printTanks(const DivePlanResult& r, const cli::Units& u) {
   if (!r.tankConsumption.empty()) {
     std::cout << "\nGas per tank (total used " << u.gas(r.totalGasUsed) << ")\n";
     for (const auto& t : r.tankConsumption) {
@@ -117,6 +122,9 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
                 << (t.isAdequate ? "" : "  INSUFFICIENT") << "\n";
     }
   }
+}
+
+void printEmergency(const DivePlanResult& r, const cli::Units& u) {
   if (r.emergencyAnalysis && r.emergencyAnalysis->isEnabled) {
     const EmergencyAnalysis& e = *r.emergencyAnalysis;
     std::cout << "\nEmergency (buddy out of gas, stress factor " << n(e.stressFactor) << ")\n"
@@ -135,6 +143,17 @@ void printTable(const DivePlanInput& input, const DivePlanResult& r) {
       std::cout << "  Suggested turn pressure " << u.pressure(e.turnPressure) << "\n";
     }
   }
+}
+
+void printTable(const DivePlanInput& input, const DivePlanResult& r) {
+  const DiverProfile& p = input.diverProfile;
+  const cli::Units u{p.useImperial};
+  printHeading(input, r, u);
+  printSchedule(input, r, u);
+  cli::printBailout(r, u);
+  printTotals(r, u);
+  printTanks(r, u);
+  printEmergency(r, u);
   std::vector<PlanWarning> warnings = r.warnings;
   if (p.decompressionModel != "vpmb" && p.gfLow > p.gfHigh) {
     warnings.push_back({"warning", "", "GF low (" + n(p.gfLow) + "%) is above GF high (" + n(p.gfHigh) +

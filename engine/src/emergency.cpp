@@ -70,6 +70,54 @@ void setTurnPressure(EmergencyAnalysis& analysis, const std::vector<const Tank*>
   }
 }
 
+// Levels breathed on another gas: the longest run on that gas from the level
+// on, in litres at the stressed rate of both divers, per gas id.
+std::map<std::string, double> otherGasNeeds(const DivePlanResult& plan, const std::vector<std::string>& bottomGasIds,
+                                            double rate) {
+  std::map<std::string, double> otherGasLitres;
+  for (std::size_t i = 0; i < plan.segments.size(); ++i) {
+    const PlanSegment& level = plan.segments[i];
+    if (level.type != "bottom" || contains(bottomGasIds, level.gasId)) continue;
+    double sum = 0;
+    for (std::size_t j = i + 1; j < plan.segments.size() && plan.segments[j].gasId == level.gasId; ++j) {
+      const PlanSegment& next = plan.segments[j];
+      sum += consumptionLitres(rate, next.endTime - next.startTime, next.avgDepth);
+    }
+    double& kept = otherGasLitres[level.gasId];
+    kept = std::max(kept, sum);
+  }
+  return otherGasLitres;
+}
+
+// The bottom tanks together, as one supply for the shared ascent.
+EmergencyTankStatus bottomGasStatus(const DivePlanResult& plan, const std::vector<const Tank*>& bottomTanks,
+                                    double bottomLitres) {
+  double available = 0, reserve = 0;
+  for (const Tank* tank : bottomTanks) {
+    available += tank->volume * tank->startPressure;
+    reserve += tank->volume * tank->reservePressure;
+  }
+  const std::size_t n = bottomTanks.size();
+  const std::string name =
+      n == 1 ? std::string("Back Gas") : "Back Gas" + cylinderCountText(n, bottomTanks.front()->volume);
+  return tankStatus("bottom-gas-combined", name, bottomTanks.front()->gas.name, usedFrom(plan, "bottom-gas-combined"),
+                    bottomLitres, available, reserve);
+}
+
+// Every other tank the plan or the emergency draws on.
+void addOtherTanks(EmergencyAnalysis& analysis, const DivePlanResult& plan, const std::vector<Tank>& tanks,
+                   const std::map<std::string, double>& otherGasLitres) {
+  for (const auto& tank : tanks) {
+    if (tank.gas.isBottomGas) continue;
+    const double normal = usedFrom(plan, tank.id);
+    const auto found = otherGasLitres.find(tank.gas.id);
+    const double emergency = found != otherGasLitres.end() ? found->second : 0;
+    if (!(normal > 0 || emergency > 0)) continue;
+    analysis.tankStatus.push_back(tankStatus(tank.id, tank.name, tank.gas.name, normal, emergency,
+                                             tank.volume * tank.startPressure, tank.volume * tank.reservePressure));
+  }
+}
+
 }  // namespace
 
 EmergencyAnalysis analyzeEmergency(const DivePlanResult& plan, const std::vector<Tank>& tanks,
@@ -110,43 +158,11 @@ EmergencyAnalysis analyzeEmergency(const DivePlanResult& plan, const std::vector
                                                  segment.gasName, consumed, segment.type});
   }
 
-  // Levels breathed on another gas: the longest run on that gas from the level on.
-  std::map<std::string, double> otherGasLitres;
-  for (std::size_t i = 0; i < plan.segments.size(); ++i) {
-    const PlanSegment& level = plan.segments[i];
-    if (level.type != "bottom" || contains(bottomGasIds, level.gasId)) continue;
-    double sum = 0;
-    for (std::size_t j = i + 1; j < plan.segments.size() && plan.segments[j].gasId == level.gasId; ++j) {
-      const PlanSegment& next = plan.segments[j];
-      sum += consumptionLitres(rate, next.endTime - next.startTime, next.avgDepth);
-    }
-    double& kept = otherGasLitres[level.gasId];
-    kept = std::max(kept, sum);
-  }
-
-  if (!bottomTanks.empty()) {
-    double available = 0, reserve = 0;
-    for (const Tank* tank : bottomTanks) {
-      available += tank->volume * tank->startPressure;
-      reserve += tank->volume * tank->reservePressure;
-    }
-    const std::size_t n = bottomTanks.size();
-    const std::string name =
-        n == 1 ? std::string("Back Gas") : "Back Gas" + cylinderCountText(n, bottomTanks.front()->volume);
-    analysis.tankStatus.push_back(tankStatus("bottom-gas-combined", name, bottomTanks.front()->gas.name,
-                                             usedFrom(plan, "bottom-gas-combined"), bottomLitres, available, reserve));
-  }
+  const std::map<std::string, double> otherGasLitres = otherGasNeeds(plan, bottomGasIds, rate);
+  if (!bottomTanks.empty()) analysis.tankStatus.push_back(bottomGasStatus(plan, bottomTanks, bottomLitres));
   double otherTotal = 0;
   for (const auto& [id, litres] : otherGasLitres) otherTotal += litres;
-  for (const auto& tank : tanks) {
-    if (tank.gas.isBottomGas) continue;
-    const double normal = usedFrom(plan, tank.id);
-    const auto found = otherGasLitres.find(tank.gas.id);
-    const double emergency = found != otherGasLitres.end() ? found->second : 0;
-    if (!(normal > 0 || emergency > 0)) continue;
-    analysis.tankStatus.push_back(tankStatus(tank.id, tank.name, tank.gas.name, normal, emergency,
-                                             tank.volume * tank.startPressure, tank.volume * tank.reservePressure));
-  }
+  addOtherTanks(analysis, plan, tanks, otherGasLitres);
 
   analysis.isAdequate = std::none_of(analysis.tankStatus.begin(), analysis.tankStatus.end(),
                                      [](const EmergencyTankStatus& s) { return s.status == "insufficient"; });

@@ -174,49 +174,53 @@ bool walkStops(Model<T>& m, const Dive& dive, T from, T firstStop, bool final, D
   return true;
 }
 
+// The descent and bottom segments as listed; false where a move does not
+// converge.
 template <class T>
-DiveSchedule planDive(Model<T>& m, const Dive& dive, bool feet) {
-  DiveSchedule out;
-  if (!validDive<T>(dive)) {
-    out.failure = Failure::kBadInput;
-    return out;
-  }
+bool followProfile(Model<T>& m, const Dive& dive) {
   for (const Segment& s : dive.profile) {
     m.mix = dive.mixes[s.gas - 1];
     if (s.kind == Segment::Kind::kMove) {
-      if (!m.moveSegment(T(s.from), T(s.to), T(s.rate))) {
-        out.failure = Failure::kNoConvergence;
-        return out;
-      }
+      if (!m.moveSegment(T(s.from), T(s.to), T(s.rate))) return false;
     } else {
       m.stay(T(s.depth), T(s.runTimeAtEnd) - m.runTime);
       m.runTime = T(s.runTimeAtEnd);
     }
   }
-  m.regenerate(m.runTime);
-  m.initialGradients();
-  const Column<T> heAtAscent = m.pHe;
-  const Column<T> n2AtAscent = m.pN2;
-  const T runTimeAtAscent = m.runTime;
+  return true;
+}
 
+// The inert gas loadings and run time at one moment, to go back to.
+template <class T>
+struct Snapshot {
+  Column<T> pHe;
+  Column<T> pN2;
+  T runTime;
+};
+
+template <class T>
+Snapshot<T> snapshot(const Model<T>& m) {
+  return {m.pHe, m.pN2, m.runTime};
+}
+
+template <class T>
+void restore(Model<T>& m, const Snapshot<T>& at) {
+  m.pHe = at.pHe;
+  m.pN2 = at.pN2;
+  m.runTime = at.runTime;
+}
+
+// The ascent from the start of the decompression zone, repeated while the
+// critical volume algorithm relaxes the allowed gradients, until the phase
+// volume time settles; the last pass walks from the bottom and records the
+// stops in `out`.
+template <class T>
+void ascend(Model<T>& m, const Dive& dive, const Snapshot<T>& atAscent, T bottom, T zone, DiveSchedule& out) {
   const AscentChange& first = dive.ascent.front();
-  const T bottom = T(first.fromDepth);
   const T rate = T(first.rate);
   const T step = T(first.stepSize);
-  m.mix = dive.mixes[first.gas - 1];
-  T zone = 0;
-  if (!m.startOfDecoZone(bottom, rate, zone)) {
-    out.failure = Failure::kNoConvergence;
-    return out;
-  }
-  out.zoneEntry = double(zone);
-  out.deepestPossibleStop = double(deepestPossibleStop(zone, step, feet));
-
-  // The critical volume algorithm iterates from the start of the zone.
   m.move(bottom, zone, rate);
-  const T runTimeAtZone = m.runTime;
-  const Column<T> heAtZone = m.pHe;
-  const Column<T> n2AtZone = m.pN2;
+  const Snapshot<T> atZone = snapshot(m);
   m.maxActualGradient.fill(0);
   Column<T> lastPhaseVolumeTime{};
   for (;;) {
@@ -224,26 +228,24 @@ DiveSchedule planDive(Model<T>& m, const Dive& dive, bool feet) {
     T firstStop = ceiling <= 0 ? T(0) : std::round((ceiling / step) + T(0.5)) * step;
     if (firstStop > zone) {
       out.failure = Failure::kFirstStopBelowZone;
-      return out;
+      return;
     }
     m.projectedAscent(zone, rate, firstStop, step);
     if (firstStop > zone) {
       out.failure = Failure::kFirstStopBelowZone;
-      return out;
+      return;
     }
     if (firstStop == 0) {
-      m.pHe = heAtAscent;
-      m.pN2 = n2AtAscent;
-      m.runTime = runTimeAtAscent;
+      restore(m, atAscent);
       m.move(bottom, T(0), rate);
       out.totalRuntime = double(m.runTime);
-      return out;
+      return;
     }
     if (!walkStops(m, dive, zone, firstStop, false, nullptr)) {
       out.failure = Failure::kGradientTooSmall;
-      return out;
+      return;
     }
-    const T decoPhaseVolumeTime = m.runTime - runTimeAtZone;
+    const T decoPhaseVolumeTime = m.runTime - atZone.runTime;
     m.surfacePhaseVolumeTimes();
     bool converged = false;
     Column<T> phaseVolumeTime{};
@@ -252,22 +254,48 @@ DiveSchedule planDive(Model<T>& m, const Dive& dive, bool feet) {
       if (std::fabs(phaseVolumeTime[i] - lastPhaseVolumeTime[i]) <= T(1.0)) converged = true;
     }
     if (converged || !m.criticalVolume) {
-      m.pHe = heAtAscent;
-      m.pN2 = n2AtAscent;
-      m.runTime = runTimeAtAscent;
+      restore(m, atAscent);
       if (!walkStops(m, dive, bottom, firstStop, true, &out)) {
         out.failure = Failure::kGradientTooSmall;
-        return out;
+        return;
       }
       out.totalRuntime = double(m.runTime);
-      return out;
+      return;
     }
     m.criticalVolumeStep(decoPhaseVolumeTime);
-    m.runTime = runTimeAtZone;
+    restore(m, atZone);
     lastPhaseVolumeTime = phaseVolumeTime;
-    m.pHe = heAtZone;
-    m.pN2 = n2AtZone;
   }
+}
+
+template <class T>
+DiveSchedule planDive(Model<T>& m, const Dive& dive, bool feet) {
+  DiveSchedule out;
+  if (!validDive<T>(dive)) {
+    out.failure = Failure::kBadInput;
+    return out;
+  }
+  if (!followProfile(m, dive)) {
+    out.failure = Failure::kNoConvergence;
+    return out;
+  }
+  m.regenerate(m.runTime);
+  m.initialGradients();
+  const Snapshot<T> atAscent = snapshot(m);
+
+  const AscentChange& first = dive.ascent.front();
+  const T bottom = T(first.fromDepth);
+  m.mix = dive.mixes[first.gas - 1];
+  T zone = 0;
+  if (!m.startOfDecoZone(bottom, T(first.rate), zone)) {
+    out.failure = Failure::kNoConvergence;
+    return out;
+  }
+  out.zoneEntry = double(zone);
+  out.deepestPossibleStop = double(deepestPossibleStop(zone, T(first.stepSize), feet));
+  // The critical volume algorithm iterates from the start of the zone.
+  ascend(m, dive, atAscent, bottom, zone, out);
+  return out;
 }
 
 template <class T>

@@ -23,8 +23,9 @@ using Service = BackendTest;
 std::string token_of(const Json& session) { return session.at("token").get<std::string>(); }
 
 // ---------------------------------------------------------------------------
-TEST_P(Service, SignUpVerifySignInRefreshLogout) {
-  auto& e = *env;
+// A new account verified by its e-mailed code; `code` is the code and
+// `verified` the service's answer to it.
+void sign_up_and_verify(Deployment& e, std::string& code, Json& verified) {
   // Sign-up as the desktop sends it: multipart with a cropped picture.
   auto signup = e.multipart("POST", "/api/auth/signup", "",
                             {{"email", "Ada@Example.com", "", ""},
@@ -45,41 +46,44 @@ TEST_P(Service, SignUpVerifySignInRefreshLogout) {
   EXPECT_EQ(early.status, 403);
   EXPECT_EQ(early.body["detail"], "email_not_verified");
 
-  const std::string code = e.last_code("ada@example.com");
+  code = e.last_code("ada@example.com");
   ASSERT_EQ(code.size(), 6u);
   const std::string wrong = code == "000000" ? "111111" : "000000";
   auto bad = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", wrong}});
   EXPECT_EQ(bad.status, 400);
   EXPECT_EQ(bad.body["detail"], "invalid_verification_token");
 
-  auto verified = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
-  ASSERT_EQ(verified.status, 200) << verified.body.dump();
-  EXPECT_GE(verified.body["token"].get<std::string>().size(), 22u);
-  EXPECT_EQ(verified.body["user"]["name"], "Ada Diver");
-  EXPECT_EQ(verified.body["user"]["language"], "de");
-  EXPECT_FALSE(verified.body["user"]["is_superuser"].get<bool>());
-  EXPECT_TRUE(verified.body["expires_at"].is_string());
+  const auto answer = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
+  ASSERT_EQ(answer.status, 200) << answer.body.dump();
+  verified = answer.body;
+  EXPECT_GE(verified["token"].get<std::string>().size(), 22u);
+  EXPECT_EQ(verified["user"]["name"], "Ada Diver");
+  EXPECT_EQ(verified["user"]["language"], "de");
+  EXPECT_FALSE(verified["user"]["is_superuser"].get<bool>());
+  EXPECT_TRUE(verified["expires_at"].is_string());
 
   // The picture was cut square and is served at the URLs of the record.
-  const std::string large = verified.body["user"]["avatar"]["large"];
+  const std::string large = verified["user"]["avatar"]["large"];
   auto pic = httplib::Client("127.0.0.1", e.port()).Get(large.substr(large.find("/api/")));
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->status, 200);
   EXPECT_EQ(pic->get_header_value("Content-Type"), "image/jpeg");
+}
 
+void expect_secrets_hashed(Deployment& e, const std::string& token, const std::string& code) {
   // Secrets are stored only as hashes: argon2id passwords, hashed tokens
   // and codes.
   for (const auto& h : e.column("SELECT password_hash FROM users")) EXPECT_EQ(h.rfind("$argon2id$", 0), 0u);
   for (const auto& h : e.column("SELECT token_hash FROM sessions")) {
     EXPECT_EQ(h.size(), 64u);
-    EXPECT_EQ(h.find(verified.body["token"].get<std::string>()), std::string::npos);
+    EXPECT_EQ(h.find(token), std::string::npos);
   }
   for (const auto& h : e.column("SELECT code_hash FROM codes")) EXPECT_EQ(h.find(code), std::string::npos);
+}
 
-  // A code works once.
-  auto again = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
-  EXPECT_EQ(again.body["detail"], "email_already_verified");
-
+// Sign-in with a wrong and a right password, a refresh, an expired session
+// and the sign-out.
+void sign_in_refresh_and_out(Deployment& e) {
   auto wrong_password = e.call("POST", "/api/auth/login", "",
                                Json{{"email", "ada@example.com"}, {"password", "nope nope"}, {"remember_me", true}});
   EXPECT_EQ(wrong_password.status, 401);
@@ -116,6 +120,20 @@ TEST_P(Service, SignUpVerifySignInRefreshLogout) {
   EXPECT_EQ(out.status, 204);
   EXPECT_EQ(e.call("GET", "/api/auth/me", t2).status, 401);
   EXPECT_EQ(e.call("POST", "/api/auth/logout", t2).status, 401);
+}
+
+TEST_P(Service, SignUpVerifySignInRefreshLogout) {
+  auto& e = *env;
+  std::string code;
+  Json verified;
+  ASSERT_NO_FATAL_FAILURE(sign_up_and_verify(e, code, verified));
+  expect_secrets_hashed(e, verified["token"].get<std::string>(), code);
+
+  // A code works once.
+  auto again = e.call("POST", "/api/auth/verify-email", "", Json{{"email", "ada@example.com"}, {"code", code}});
+  EXPECT_EQ(again.body["detail"], "email_already_verified");
+
+  ASSERT_NO_FATAL_FAILURE(sign_in_refresh_and_out(e));
 
   // Sign-up with a known address, and a weak password.
   EXPECT_EQ(e.call("POST", "/api/auth/signup", "",
@@ -303,10 +321,7 @@ TEST_P(Service, DeletingAnAccountRemovesEverythingItKeeps) {
 }
 
 // ---------------------------------------------------------------------------
-TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
-  auto& e = *env;
-  const std::string t = token_of(e.new_user("rosa@example.com", "Rosa Wreck"));
-
+void diver_profile_round_trip(Deployment& e, const std::string& t) {
   // Diver profile: engine defaults, then a checked update.
   auto profile = e.call("GET", "/api/auth/profile/diver", t);
   ASSERT_EQ(profile.status, 200);
@@ -331,7 +346,9 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
   EXPECT_EQ(vpmb["decompression_model"], "vpmb");
   EXPECT_EQ(vpmb["conservatism"], 2);
   EXPECT_EQ(vpmb["gf_high"], 75);
+}
 
+void saved_tanks_and_folders(Deployment& e, const std::string& t) {
   // Saved tanks and their folders.
   auto folder = e.call("POST", "/api/saved-tank-folders", t, Json{{"name", "  Twins "}});
   ASSERT_EQ(folder.status, 201);
@@ -357,7 +374,10 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
   EXPECT_EQ(tanks.body[0]["folder_id"], nullptr) << "deleting a folder moves its tanks out";
   EXPECT_EQ(e.call("DELETE", "/api/saved-tanks/" + std::to_string(tid), t).status, 204);
   EXPECT_EQ(e.call("GET", "/api/saved-tanks", t).body.size(), 0u);
+}
 
+// `pid` is the plan it leaves behind.
+void dive_plans_and_folders(Deployment& e, const std::string& t, long long& pid) {
   // Dive plans and their folders.
   auto pf = e.call("POST", "/api/dive-plan-folders", t, Json{{"name", "Red Sea"}});
   ASSERT_EQ(pf.status, 201);
@@ -368,7 +388,7 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
   plan["something_else"] = "dropped";
   auto p = e.call("POST", "/api/dive-plans", t, plan);
   ASSERT_EQ(p.status, 201) << p.body.dump();
-  const auto pid = p.body["id"].get<long long>();
+  pid = p.body["id"].get<long long>();
   EXPECT_FALSE(p.body.contains("something_else"));
   auto list = e.call("GET", "/api/dive-plans", t);
   ASSERT_EQ(list.body.size(), 1u);
@@ -392,7 +412,9 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
   EXPECT_EQ(move.body["max_depth"], 45) << "a move keeps the plan";
   EXPECT_EQ(e.call("DELETE", "/api/dive-plan-folders/" + std::to_string(pfid), t).status, 204);
   EXPECT_EQ(e.call("GET", "/api/dive-plans", t).body[0]["folder_id"], nullptr);
+}
 
+void sharing(Deployment& e, const std::string& t) {
   // Sharing: readable by anyone holding the token, without a session.
   Json share = stored_plan("");
   share.erase("folder_id");
@@ -408,7 +430,16 @@ TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
   EXPECT_TRUE(read.body["created_at"].is_string());
   EXPECT_FALSE(read.body["diver_profile"].contains("emergency_stress_factor"));
   EXPECT_EQ(e.call("GET", "/api/shared-plans/" + st.substr(0, st.size() - 1) + "x").status, 404);
+}
 
+TEST_P(Service, DiverProfileTanksPlansFoldersAndShares) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("rosa@example.com", "Rosa Wreck"));
+  ASSERT_NO_FATAL_FAILURE(diver_profile_round_trip(e, t));
+  ASSERT_NO_FATAL_FAILURE(saved_tanks_and_folders(e, t));
+  long long pid = 0;
+  ASSERT_NO_FATAL_FAILURE(dive_plans_and_folders(e, t, pid));
+  ASSERT_NO_FATAL_FAILURE(sharing(e, t));
   EXPECT_EQ(e.call("DELETE", "/api/dive-plans/" + std::to_string(pid), t).status, 204);
   EXPECT_EQ(e.call("GET", "/api/dive-plans/" + std::to_string(pid), t).status, 404);
 }
@@ -672,23 +703,23 @@ int announced_upload_status(int port, std::size_t length) {
   return std::atoi(buf + 9);
 }
 
-TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
-  auto& e = *env;
-  const std::string t = token_of(e.new_user("zed@example.com", "Zed Diver"));
+struct BadInput {
+  const char* name;
+  std::string path;
+  std::string body;
+  int status;
+  const char* detail;
+};
 
-  struct Case {
-    const char* name;
-    std::string path;
-    std::string body;
-    int status;
-    const char* detail;
-  };
-  auto plan_with = [](const std::function<void(Json&)>& change) {
-    Json p = stored_plan();
-    change(p);
-    return p.dump();
-  };
-  const std::vector<Case> cases = {
+std::string plan_with(const std::function<void(Json&)>& change) {
+  Json p = stored_plan();
+  change(p);
+  return p.dump();
+}
+
+// A table of refused bodies, read best whole: one row per mistake.
+std::vector<BadInput> bad_inputs() {
+  return {
       {"malformed JSON", "/api/dive-plans", "{\"name\": ", 400, "invalid_json"},
       {"not an object", "/api/dive-plans", "[1,2]", 400, "invalid_json"},
       {"JSON over 1 MiB", "/api/dive-plans", plan_with([](Json& p) { p["name"] = std::string(1100000, 'a'); }), 413,
@@ -774,17 +805,9 @@ TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
        "invalid_tank_count"},
       {"folder without name", "/api/dive-plan-folders", R"({"name":"   "})", 422, "invalid_name"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string method = c.path == "/api/auth/profile/diver" ? "PUT" : "POST";
-    auto r = e.raw(method, c.path, t, c.body, "application/json");
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.body["detail"], c.detail);
-  }
-  EXPECT_EQ(e.call("GET", "/api/dive-plans", t).body.size(), 0u);
-  EXPECT_EQ(e.call("GET", "/api/saved-tanks", t).body.size(), 0u);
-  EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["ascent_speed"], 9);
+}
 
+void refused_uploads(Deployment& e, const std::string& t) {
   // Uploads: over 6 MiB refused before reading; not a picture refused; the
   // account is not half created by a refused sign-up.
   EXPECT_EQ(announced_upload_status(e.port(), 6 * 1024 * 1024 + 1), 413);
@@ -805,6 +828,24 @@ TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
             201);
   EXPECT_EQ(e.call("GET", "/api/dive-plans/99999999999", t).status, 404);
   EXPECT_EQ(e.call("GET", "/api/no-such-thing", t).body["detail"], "not_found");
+}
+
+TEST_P(Service, BadInputIsRefusedAndLeavesNothingBehind) {
+  auto& e = *env;
+  const std::string t = token_of(e.new_user("zed@example.com", "Zed Diver"));
+
+  for (const auto& c : bad_inputs()) {
+    SCOPED_TRACE(c.name);
+    const std::string method = c.path == "/api/auth/profile/diver" ? "PUT" : "POST";
+    auto r = e.raw(method, c.path, t, c.body, "application/json");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body["detail"], c.detail);
+  }
+  EXPECT_EQ(e.call("GET", "/api/dive-plans", t).body.size(), 0u);
+  EXPECT_EQ(e.call("GET", "/api/saved-tanks", t).body.size(), 0u);
+  EXPECT_EQ(e.call("GET", "/api/auth/profile/diver", t).body["ascent_speed"], 9);
+
+  refused_uploads(e, t);
 }
 
 // ---------------------------------------------------------------------------

@@ -179,6 +179,7 @@ struct MessageForm {
   const char* details;  // the details line; "" = none
 };
 
+// One table of every form, read best whole: a row per message.
 inline constexpr std::array<MessageForm, 55> messageForms() {
   using enum MessageId;
   return {{

@@ -366,6 +366,119 @@ void contingency_amount(const Json& in, Json& out, const char* key, const double
   out[key] = in[key];
 }
 
+// The plan's name; a saved plan also names its folder (null for none).
+void plan_identity(const Json& in, Json& out, PlanVariant variant) {
+  if (variant == PlanVariant::saved) {
+    if (!in.contains("name")) missing("name");
+    std::string name = trim(string_of(in["name"], "name", 200));
+    if (name.empty()) invalid("name");
+    out["name"] = name;
+    out["folder_id"] = in.contains("folder_id") ? Json(optional_id(in, "folder_id") ? Json(*optional_id(in, "folder_id")) : Json(nullptr)) : Json(nullptr);
+  } else {
+    out["name"] = in.contains("name") && !in["name"].is_null() ? trim(string_of(in["name"], "name", 200)) : "";
+  }
+}
+
+// Depth, bottom time, the levels of a multi-level plan and the amounts its
+// contingency plans go deeper and longer.
+void plan_dive(const Json& in, Json& out) {
+  if (!in.contains("max_depth")) missing("max_depth");
+  out["max_depth"] = number_in(in["max_depth"], "max_depth", kDepth);
+  if (!in.contains("bottom_time")) missing("bottom_time");
+  // A multi-level plan's bottom time is the sum of its levels.
+  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, kLevelDuration.hi * kMaxLevels});
+  if (in.contains("levels") && !in["levels"].is_null()) out["levels"] = plan_levels(in["levels"]);
+  contingency_amount(in, out, "contingency_deeper", facts::kContingencyDeeperChoices);
+  contingency_amount(in, out, "contingency_longer", facts::kContingencyLongerChoices);
+}
+
+Json plan_environment(const Json& e) {
+  if (!e.is_object()) invalid("environment");
+  Json env = Json::object();
+  if (e.contains("water_type")) {
+    if (!e["water_type"].is_string() || (e["water_type"] != "salt" && e["water_type"] != "fresh"))
+      invalid("environment.water_type");
+    env["water_type"] = e["water_type"];
+  }
+  if (e.contains("altitude"))
+    env["altitude"] = number_in(e["altitude"], "environment.altitude", {facts::kDiveAltitude.min, facts::kDiveAltitude.max});
+  return env;
+}
+
+// The schedule the planner computed, as the diver saw it: stops, segments,
+// gas switches, tank use, the summary figures and the final tissue state.
+void plan_schedule(const Json& in, Json& out) {
+  if (in.contains("deco_stops"))
+    out["deco_stops"] = list(in["deco_stops"], "deco_stops", [](const Json& s) {
+      return record(s, "deco_stops", {{"depth", Kind::non_negative}, {"duration", Kind::non_negative},
+                                       {"gas_name", Kind::text}, {"run_time", Kind::non_negative}});
+    });
+  if (in.contains("segments"))
+    out["segments"] = list(in["segments"], "segments", [](const Json& s) {
+      return record(s, "segments", {{"type", Kind::text}, {"start_depth", Kind::non_negative},
+                                     {"end_depth", Kind::non_negative}, {"duration", Kind::non_negative},
+                                     {"run_time", Kind::non_negative}, {"gas_name", Kind::text},
+                                     {"avg_depth", Kind::non_negative}});
+    });
+  if (in.contains("gas_switches"))
+    out["gas_switches"] = list(in["gas_switches"], "gas_switches", [](const Json& s) {
+      return record(s, "gas_switches", {{"depth", Kind::non_negative}, {"time", Kind::non_negative},
+                                         {"from_gas", Kind::text}, {"to_gas", Kind::text}});
+    });
+  if (in.contains("tank_consumption"))
+    out["tank_consumption"] = list(in["tank_consumption"], "tank_consumption", [](const Json& s) {
+      return record(s, "tank_consumption", {{"tank_name", Kind::text}, {"gas_used", Kind::number},
+                                             {"remaining_pressure", Kind::number}, {"percent_used", Kind::number}});
+    });
+  for (const char* key : {"total_gas_used", "cns_oxygen_percent", "otu_units", "max_bottom_ppo2", "max_deco_ppo2",
+                          "max_end", "total_runtime", "total_deco_time", "total_bottom_time", "avg_depth"})
+    if (in.contains(key)) out[key] = number_in(in[key], key, kNonNegative);
+  if (in.contains("final_tissue_state") && !in["final_tissue_state"].is_null())
+    out["final_tissue_state"] = tissue_state(in["final_tissue_state"], "final_tissue_state");
+  if (in.contains("final_nuclei_state") && !in["final_nuclei_state"].is_null())
+    out["final_nuclei_state"] = nuclei_state(in["final_nuclei_state"], "final_nuclei_state");
+}
+
+// The earlier dive of a repetitive dive: its plan (checked against the
+// caller's plans by the service), its final tissue state and the interval.
+void previous_dive(const Json& in, Json& out) {
+  if (in.contains("previous_plan_id") && !in["previous_plan_id"].is_null())
+    out["previous_plan_id"] = *optional_id(in, "previous_plan_id");
+  if (in.contains("previous_plan_name") && !in["previous_plan_name"].is_null())
+    out["previous_plan_name"] = string_of(in["previous_plan_name"], "previous_plan_name");
+  if (in.contains("previous_dive_tissues") && !in["previous_dive_tissues"].is_null())
+    out["previous_dive_tissues"] = tissue_state(in["previous_dive_tissues"], "previous_dive_tissues");
+  if (in.contains("previous_dive_nuclei") && !in["previous_dive_nuclei"].is_null())
+    out["previous_dive_nuclei"] = nuclei_state(in["previous_dive_nuclei"], "previous_dive_nuclei");
+  if (in.contains("surface_interval_minutes") && !in["surface_interval_minutes"].is_null()) {
+    double minutes = number_value(in["surface_interval_minutes"], "surface_interval_minutes", {0, 1e6});
+    if (!is_whole(minutes)) invalid("surface_interval_minutes");
+    out["surface_interval_minutes"] = in["surface_interval_minutes"];
+  }
+}
+
+// Open or closed circuit; a closed-circuit plan keeps its loop, its bailout
+// settings and the bailout schedule it showed.
+void plan_circuit(const Json& in, Json& out) {
+  std::string circuit = "open";
+  if (in.contains("circuit_type")) {
+    const Json& c = in["circuit_type"];
+    if (!c.is_string() || (c != "open" && c != "closed")) invalid("circuit_type");
+    circuit = c.get<std::string>();
+  }
+  out["circuit_type"] = circuit;
+  if (circuit != "closed") return;
+  if (in.contains("ccr_config")) out["ccr_config"] = ccr_config(in["ccr_config"], "ccr_config");
+  if (in.contains("bailout_config"))
+    out["bailout_config"] = bailout_config(in["bailout_config"], "bailout_config");
+  if (in.contains("bailout_result")) {
+    const Json& r = in["bailout_result"];
+    if (!r.is_null() && !r.is_object()) invalid("bailout_result");
+    check_finite(r, "bailout_result");
+    out["bailout_result"] = r;
+  }
+}
+
 }  // namespace
 
 bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
@@ -417,104 +530,17 @@ Json merge_diver_profile(const Json& stored, const Json& update) {
   return out;
 }
 
+// The keys are written in the order the service has always stored them.
 Json clean_stored_plan(const Json& in, PlanVariant variant) {
   Json out = Json::object();
-  if (variant == PlanVariant::saved) {
-    if (!in.contains("name")) missing("name");
-    std::string name = trim(string_of(in["name"], "name", 200));
-    if (name.empty()) invalid("name");
-    out["name"] = name;
-    out["folder_id"] = in.contains("folder_id") ? Json(optional_id(in, "folder_id") ? Json(*optional_id(in, "folder_id")) : Json(nullptr)) : Json(nullptr);
-  } else {
-    out["name"] = in.contains("name") && !in["name"].is_null() ? trim(string_of(in["name"], "name", 200)) : "";
-  }
-  if (!in.contains("max_depth")) missing("max_depth");
-  out["max_depth"] = number_in(in["max_depth"], "max_depth", kDepth);
-  if (!in.contains("bottom_time")) missing("bottom_time");
-  // A multi-level plan's bottom time is the sum of its levels.
-  out["bottom_time"] = number_in(in["bottom_time"], "bottom_time", {0, kLevelDuration.hi * kMaxLevels});
-  if (in.contains("levels") && !in["levels"].is_null()) out["levels"] = plan_levels(in["levels"]);
-  contingency_amount(in, out, "contingency_deeper", facts::kContingencyDeeperChoices);
-  contingency_amount(in, out, "contingency_longer", facts::kContingencyLongerChoices);
-  if (in.contains("environment")) {
-    const Json& e = in["environment"];
-    if (!e.is_object()) invalid("environment");
-    Json env = Json::object();
-    if (e.contains("water_type")) {
-      if (!e["water_type"].is_string() || (e["water_type"] != "salt" && e["water_type"] != "fresh"))
-        invalid("environment.water_type");
-      env["water_type"] = e["water_type"];
-    }
-    if (e.contains("altitude"))
-      env["altitude"] = number_in(e["altitude"], "environment.altitude", {facts::kDiveAltitude.min, facts::kDiveAltitude.max});
-    out["environment"] = env;
-  }
+  plan_identity(in, out, variant);
+  plan_dive(in, out);
+  if (in.contains("environment")) out["environment"] = plan_environment(in["environment"]);
   if (in.contains("diver_profile")) out["diver_profile"] = plan_diver_profile(in["diver_profile"], "diver_profile", variant);
   if (in.contains("tanks")) out["tanks"] = list(in["tanks"], "tanks", [](const Json& t) { return plan_tank(t, "tanks"); }, 50);
-  if (in.contains("deco_stops"))
-    out["deco_stops"] = list(in["deco_stops"], "deco_stops", [](const Json& s) {
-      return record(s, "deco_stops", {{"depth", Kind::non_negative}, {"duration", Kind::non_negative},
-                                       {"gas_name", Kind::text}, {"run_time", Kind::non_negative}});
-    });
-  if (in.contains("segments"))
-    out["segments"] = list(in["segments"], "segments", [](const Json& s) {
-      return record(s, "segments", {{"type", Kind::text}, {"start_depth", Kind::non_negative},
-                                     {"end_depth", Kind::non_negative}, {"duration", Kind::non_negative},
-                                     {"run_time", Kind::non_negative}, {"gas_name", Kind::text},
-                                     {"avg_depth", Kind::non_negative}});
-    });
-  if (in.contains("gas_switches"))
-    out["gas_switches"] = list(in["gas_switches"], "gas_switches", [](const Json& s) {
-      return record(s, "gas_switches", {{"depth", Kind::non_negative}, {"time", Kind::non_negative},
-                                         {"from_gas", Kind::text}, {"to_gas", Kind::text}});
-    });
-  if (in.contains("tank_consumption"))
-    out["tank_consumption"] = list(in["tank_consumption"], "tank_consumption", [](const Json& s) {
-      return record(s, "tank_consumption", {{"tank_name", Kind::text}, {"gas_used", Kind::number},
-                                             {"remaining_pressure", Kind::number}, {"percent_used", Kind::number}});
-    });
-  for (const char* key : {"total_gas_used", "cns_oxygen_percent", "otu_units", "max_bottom_ppo2", "max_deco_ppo2",
-                          "max_end", "total_runtime", "total_deco_time", "total_bottom_time", "avg_depth"})
-    if (in.contains(key)) out[key] = number_in(in[key], key, kNonNegative);
-  if (in.contains("final_tissue_state") && !in["final_tissue_state"].is_null())
-    out["final_tissue_state"] = tissue_state(in["final_tissue_state"], "final_tissue_state");
-  if (in.contains("final_nuclei_state") && !in["final_nuclei_state"].is_null())
-    out["final_nuclei_state"] = nuclei_state(in["final_nuclei_state"], "final_nuclei_state");
-  // The earlier dive of a repetitive dive: its plan (checked against the
-  // caller's plans by the service), its final tissue state and the interval.
-  if (variant == PlanVariant::saved) {
-    if (in.contains("previous_plan_id") && !in["previous_plan_id"].is_null())
-      out["previous_plan_id"] = *optional_id(in, "previous_plan_id");
-    if (in.contains("previous_plan_name") && !in["previous_plan_name"].is_null())
-      out["previous_plan_name"] = string_of(in["previous_plan_name"], "previous_plan_name");
-    if (in.contains("previous_dive_tissues") && !in["previous_dive_tissues"].is_null())
-      out["previous_dive_tissues"] = tissue_state(in["previous_dive_tissues"], "previous_dive_tissues");
-    if (in.contains("previous_dive_nuclei") && !in["previous_dive_nuclei"].is_null())
-      out["previous_dive_nuclei"] = nuclei_state(in["previous_dive_nuclei"], "previous_dive_nuclei");
-    if (in.contains("surface_interval_minutes") && !in["surface_interval_minutes"].is_null()) {
-      double minutes = number_value(in["surface_interval_minutes"], "surface_interval_minutes", {0, 1e6});
-      if (!is_whole(minutes)) invalid("surface_interval_minutes");
-      out["surface_interval_minutes"] = in["surface_interval_minutes"];
-    }
-  }
-  std::string circuit = "open";
-  if (in.contains("circuit_type")) {
-    const Json& c = in["circuit_type"];
-    if (!c.is_string() || (c != "open" && c != "closed")) invalid("circuit_type");
-    circuit = c.get<std::string>();
-  }
-  out["circuit_type"] = circuit;
-  if (circuit == "closed") {
-    if (in.contains("ccr_config")) out["ccr_config"] = ccr_config(in["ccr_config"], "ccr_config");
-    if (in.contains("bailout_config"))
-      out["bailout_config"] = bailout_config(in["bailout_config"], "bailout_config");
-    if (in.contains("bailout_result")) {
-      const Json& r = in["bailout_result"];
-      if (!r.is_null() && !r.is_object()) invalid("bailout_result");
-      check_finite(r, "bailout_result");
-      out["bailout_result"] = r;
-    }
-  }
+  plan_schedule(in, out);
+  if (variant == PlanVariant::saved) previous_dive(in, out);
+  plan_circuit(in, out);
   return out;
 }
 
