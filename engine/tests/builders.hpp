@@ -25,6 +25,20 @@ inline DivePlanInput plan(double depth, double minutes, const GasMix& bottom = b
   return input;
 }
 
+// A closed-circuit plan of `depth` m for `minutes` min on `diluent`, with the
+// loop's default setpoints and cylinders.
+inline DivePlanInput ccrPlan(double depth, double minutes, const GasMix& diluent) {
+  DivePlanInput input;
+  input.circuitType = "closed";
+  input.maxDepth = depth;
+  input.bottomTime = minutes;
+  CcrConfig config;
+  config.diluent = diluent;
+  config.diluentTank.gas = diluent;
+  input.ccrConfig = config;
+  return input;
+}
+
 inline DiveLevel level(double depth, double minutes, int order, std::string gasId = "") {
   return DiveLevel{"level-" + std::to_string(order), depth, minutes, order, std::move(gasId)};
 }

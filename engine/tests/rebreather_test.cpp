@@ -16,6 +16,8 @@
 #include "halvora/schedule.hpp"
 #include "halvora/tissues.hpp"
 
+#include "builders.hpp"
+
 namespace halvora {
 namespace {
 
@@ -25,17 +27,7 @@ GasMix gas(double o2, double he, bool bottom = true, bool deco = false, double l
 
 Environment env(const char* water = "salt", double altitude = 0) { return Environment{water, altitude}; }
 
-DivePlanInput ccrDive(double depth, double minutes, const GasMix& diluent) {
-  DivePlanInput input;
-  input.circuitType = "closed";
-  input.maxDepth = depth;
-  input.bottomTime = minutes;
-  CcrConfig config;
-  config.diluent = diluent;
-  config.diluentTank.gas = diluent;
-  input.ccrConfig = config;
-  return input;
-}
+using test::ccrPlan;
 
 std::vector<std::string> codes(const std::vector<PlanWarning>& list) {
   std::vector<std::string> out;
@@ -113,7 +105,7 @@ TEST(Rebreather, ActiveSetpoint) {
 // setpoint; only the sample at 40 m carries the high one.
 TEST(Rebreather, SetpointSwitchOnTheDescent) {
   const GasMix air = gas(21, 0);
-  const DivePlanResult plan = calculateCCRDivePlan(ccrDive(40, 20, air));
+  const DivePlanResult plan = calculateCCRDivePlan(ccrPlan(40, 20, air));
   ASSERT_TRUE(plan.isValid);
   const PlanSegment& descent = plan.segments.front();
   EXPECT_EQ(descent.type, "descent");
@@ -176,7 +168,7 @@ TEST(Rebreather, Validation) {
       {"endless bottom time", 1.3, 0.7, true, 21, 30, std::numeric_limits<double>::infinity(), {"INVALID_TIME"}, {}},
   };
   for (const Row& row : rows) {
-    DivePlanInput input = ccrDive(row.depth, row.minutes, gas(row.diluentO2, row.diluentO2 < 16 ? 60 : 0));
+    DivePlanInput input = ccrPlan(row.depth, row.minutes, gas(row.diluentO2, row.diluentO2 < 16 ? 60 : 0));
     input.ccrConfig->setpoint.highSetpoint = row.high;
     input.ccrConfig->setpoint.lowSetpoint = row.low;
     if (!row.diluent) input.ccrConfig->diluent.reset();
@@ -188,17 +180,17 @@ TEST(Rebreather, Validation) {
     EXPECT_TRUE(plan.profilePoints.empty()) << row.name;
   }
 
-  DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
   input.ccrConfig->setpoint = {0.3, 1.7, 0};
   const DivePlanResult plan = calculateCCRDivePlan(input);
   ASSERT_EQ(plan.errors.size(), 2u);
   EXPECT_EQ(plan.errors[0].message, "High setpoint 1.7 exceeds maximum safe PPO2 of 1.6");
   EXPECT_EQ(plan.errors[1].message, "Low setpoint 0.3 is below safe hypoxia threshold of 0.4");
-  EXPECT_EQ(calculateCCRDivePlan(ccrDive(40, 20, gas(10, 70))).warnings.front().message,
+  EXPECT_EQ(calculateCCRDivePlan(ccrPlan(40, 20, gas(10, 70))).warnings.front().message,
             "Diluent O2 (10%) is hypoxic at surface \u2014 ensure pre-breathe on O2");
-  EXPECT_EQ(find(calculateCCRDivePlan(ccrDive(0, 20, gas(21, 0))).errors, "INVALID_DEPTH")->message,
+  EXPECT_EQ(find(calculateCCRDivePlan(ccrPlan(0, 20, gas(21, 0))).errors, "INVALID_DEPTH")->message,
             "Depth must be greater than 0");
-  EXPECT_EQ(find(calculateCCRDivePlan(ccrDive(40, 0, gas(21, 0))).errors, "INVALID_TIME")->message,
+  EXPECT_EQ(find(calculateCCRDivePlan(ccrPlan(40, 0, gas(21, 0))).errors, "INVALID_TIME")->message,
             "Bottom time must be greater than 0");
 }
 
@@ -228,7 +220,7 @@ TEST(Rebreather, SettingsChecks) {
       {"no diluent", [](DivePlanInput& i) { i.ccrConfig->diluent.reset(); }, "NO_DILUENT", "No diluent gas defined"},
   };
   for (const Row& row : rows) {
-    DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+    DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
     row.change(input);
     const DivePlanResult plan = calculateCCRDivePlan(input);
     EXPECT_FALSE(plan.isValid) << row.name;
@@ -238,7 +230,7 @@ TEST(Rebreather, SettingsChecks) {
     EXPECT_TRUE(plan.segments.empty()) << row.name;
   }
   EXPECT_EQ(find(calculateCCRDivePlan([] {
-                   DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+                   DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
                    input.ccrConfig->metabolicRate = -0.5;
                    return input;
                  }()).errors,
@@ -249,20 +241,20 @@ TEST(Rebreather, SettingsChecks) {
 
 // A diluent richer than the setpoint holds the loop above 1.6 bar at depth.
 TEST(Rebreather, LoopPpo2AboveTheLimitAtDepthIsWarned) {
-  const DivePlanResult air80 = calculateCCRDivePlan(ccrDive(80, 10, gas(21, 0)));
+  const DivePlanResult air80 = calculateCCRDivePlan(ccrPlan(80, 10, gas(21, 0)));
   const PlanWarning* warning = find(air80.warnings, "ccr_loop_ppo2_too_high");
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->type, "warning");
   EXPECT_EQ(warning->message, "Loop PPO2 of 1.89 bar at 80m exceeds 1.6 \u2014 diluent Air is too rich for this depth");
   EXPECT_NEAR(air80.maxPpo2, 1.89, 1e-12);
-  EXPECT_EQ(find(calculateCCRDivePlan(ccrDive(60, 10, gas(21, 0))).warnings, "ccr_loop_ppo2_too_high"), nullptr);
-  EXPECT_EQ(find(calculateCCRDivePlan(ccrDive(80, 10, gas(10, 70))).warnings, "ccr_loop_ppo2_too_high"), nullptr);
+  EXPECT_EQ(find(calculateCCRDivePlan(ccrPlan(60, 10, gas(21, 0))).warnings, "ccr_loop_ppo2_too_high"), nullptr);
+  EXPECT_EQ(find(calculateCCRDivePlan(ccrPlan(80, 10, gas(10, 70))).warnings, "ccr_loop_ppo2_too_high"), nullptr);
 }
 
 TEST(Rebreather, SegmentsAndSamplesCarryTheLoopPpo2) {
   // Tx 21/35 at 70 m on a 1.3 setpoint: the diluent alone gives 0.21 x 8 =
   // 1.68 bar, so the loop runs there and not at the setpoint.
-  const DivePlanResult r = calculateCCRDivePlan(ccrDive(70, 20, gas(21, 35)));
+  const DivePlanResult r = calculateCCRDivePlan(ccrPlan(70, 20, gas(21, 35)));
   ASSERT_TRUE(r.isValid);
   bool sawBottom = false;
   for (const PlanSegment& s : r.segments) {
@@ -286,7 +278,7 @@ TEST(Rebreather, SegmentsAndSamplesCarryTheLoopPpo2) {
 }
 
 TEST(Rebreather, NoDecompressionDiveAscendsStraightUp) {
-  const DivePlanResult plan = calculateCCRDivePlan(ccrDive(18, 20, gas(21, 0)));
+  const DivePlanResult plan = calculateCCRDivePlan(ccrPlan(18, 20, gas(21, 0)));
   ASSERT_TRUE(plan.isValid);
   EXPECT_TRUE(plan.decoStops.empty());
   ASSERT_EQ(plan.segments.size(), 3u);
@@ -309,7 +301,7 @@ TEST(Rebreather, NoDecompressionDiveAscendsStraightUp) {
 }
 
 TEST(Rebreather, SupplyLinesAndTheirWarnings) {
-  DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
   const DivePlanResult plan = calculateCCRDivePlan(input);
   ASSERT_EQ(plan.tankConsumption.size(), 2u);
   const TankConsumption& oxygen = plan.tankConsumption[0];
@@ -339,7 +331,7 @@ TEST(Rebreather, SupplyLinesAndTheirWarnings) {
 }
 
 TEST(Rebreather, OxygenToxicity) {
-  DivePlanInput input = ccrDive(20, 60, gas(21, 0));
+  DivePlanInput input = ccrPlan(20, 60, gas(21, 0));
   input.ccrConfig->setpoint.highSetpoint = 1.6;
   const DivePlanResult exceeded = calculateCCRDivePlan(input);
   EXPECT_FALSE(exceeded.isValid);
@@ -357,13 +349,13 @@ TEST(Rebreather, OxygenToxicity) {
 }
 
 TEST(Rebreather, PreviousDiveTissues) {
-  const TissueState loaded = calculateCCRDivePlan(ccrDive(40, 30, gas(21, 0))).finalTissueState.value();
+  const TissueState loaded = calculateCCRDivePlan(ccrPlan(40, 30, gas(21, 0))).finalTissueState.value();
   struct Row {
     double interval;
     TissueState expected;
   };
   for (const Row& row : {Row{0, loaded}, Row{60, offgasAtSurface(loaded, 60)}}) {
-    DivePlanInput input = ccrDive(30, 20, gas(21, 0));
+    DivePlanInput input = ccrPlan(30, 20, gas(21, 0));
     input.previousDiveTissues = loaded;
     input.surfaceIntervalMinutes = row.interval;
     const DivePlanResult plan = calculateCCRDivePlan(input);
@@ -372,38 +364,40 @@ TEST(Rebreather, PreviousDiveTissues) {
   }
 }
 
-// The laws every rebreather schedule keeps, over a table of dives.
-TEST(Rebreather, ScheduleLaws) {
-  struct Row {
-    const char* name;
-    DivePlanInput input;
-  };
-  std::vector<Row> rows;
-  rows.push_back({"60 m Tx 18/45", ccrDive(60, 30, gas(18, 45))});
-  rows.push_back({"40 m air", ccrDive(40, 20, gas(21, 0))});
+struct LawDive {
+  const char* name;
+  DivePlanInput input;
+};
+
+// Dives of every shape the rebreather plans: deep and shallow, stops in halves,
+// last stops, levels that decompress on the move up.
+std::vector<LawDive> lawDives() {
+  std::vector<LawDive> rows;
+  rows.push_back({"60 m Tx 18/45", ccrPlan(60, 30, gas(18, 45))});
+  rows.push_back({"40 m air", ccrPlan(40, 20, gas(21, 0))});
   {
-    DivePlanInput input = ccrDive(45, 40, gas(21, 35));
+    DivePlanInput input = ccrPlan(45, 40, gas(21, 35));
     input.diverProfile.roundStopsToMinutes = false;
     rows.push_back({"45 m, halves", input});
   }
   {
-    DivePlanInput input = ccrDive(50, 25, gas(18, 45));
+    DivePlanInput input = ccrPlan(50, 25, gas(18, 45));
     input.diverProfile.lastStopDepth = 6;
     rows.push_back({"last stop 6 m", input});
   }
   {
-    DivePlanInput input = ccrDive(50, 25, gas(18, 45));
+    DivePlanInput input = ccrPlan(50, 25, gas(18, 45));
     input.diverProfile.lastStopDepth = 1;
     input.diverProfile.decoStopsDistance = 3;
     rows.push_back({"last stop shallower than the interval", input});
   }
   {
-    DivePlanInput input = ccrDive(30, 20, gas(21, 0));
+    DivePlanInput input = ccrPlan(30, 20, gas(21, 0));
     input.levels = {{"a", 40, 25, 0, ""}, {"b", 12, 30, 1, ""}, {"c", 21, 10, 2, ""}};
     rows.push_back({"three levels, decompressed move up", input});
   }
   {
-    DivePlanInput input = ccrDive(30, 20, gas(21, 0));
+    DivePlanInput input = ccrPlan(30, 20, gas(21, 0));
     input.levels = {{"a", 40, 25, 0, ""}, {"b", 5, 60, 1, ""}};
     input.diverProfile.gfLow = 20;
     rows.push_back({"long shallow last level", input});
@@ -412,60 +406,70 @@ TEST(Rebreather, ScheduleLaws) {
     // The stops between the levels clear the ceiling at their own gradient
     // factor; at GF low the first stop of the final ascent (6 m) then lies
     // below the diver at 5 m.
-    DivePlanInput input = ccrDive(30, 32, gas(21, 0));
+    DivePlanInput input = ccrPlan(30, 32, gas(21, 0));
     input.levels = {{"a", 30, 30, 0, ""}, {"b", 5, 2, 1, ""}};
     rows.push_back({"first stop below the diver", input});
   }
   {
     // A 6 m first stop with a 9 m last stop: the stop is held at 9 m.
-    DivePlanInput input = ccrDive(21, 70, gas(21, 0));
+    DivePlanInput input = ccrPlan(21, 70, gas(21, 0));
     input.diverProfile.lastStopDepth = 9;
     rows.push_back({"first stop above the last stop", input});
   }
-  for (const Row& row : rows) {
+  return rows;
+}
+
+// A valid rebreather schedule with stops keeps these.
+void expectScheduleLaws(const DivePlanResult& plan, const DiverProfile& profile) {
+  const double lowest = std::max(profile.lastStopDepth, profile.decoStopsDistance);
+  double previous = 0;
+  for (const DecoStop& stop : plan.decoStops) {
+    EXPECT_GE(stop.duration, 1) << stop.depth;
+    EXPECT_EQ(stop.gasId, "ccr-diluent");
+    EXPECT_GE(stop.depth, lowest);
+  }
+  // Final-ascent stops: at or below the lowest stop, never shorter than the
+  // one before, and listed with the runtime at their end.
+  const auto lastLevel = std::find_if(plan.segments.rbegin(), plan.segments.rend(),
+                                      [](const PlanSegment& s) { return s.type == "bottom"; });
+  for (const DecoStop& stop : plan.decoStops) {
+    if (stop.runTime <= lastLevel->endTime) continue;
+    EXPECT_GE(stop.duration, previous);
+    previous = stop.duration;
+    const bool matched = std::any_of(plan.segments.begin(), plan.segments.end(), [&](const PlanSegment& s) {
+      return s.type == "deco_stop" && s.startDepth == stop.depth && s.endTime == stop.runTime;
+    });
+    EXPECT_TRUE(matched) << stop.depth;
+  }
+  // Never above the ceiling: every sample of an ascent or stop lies at or
+  // below its own ceiling (at the gradient factor of its depth).
+  for (const ProfilePoint& p : plan.profilePoints) {
+    if (p.phase == "ascent" || p.phase == "deco_stop") {
+      EXPECT_LE(p.ceilingDepth, p.depth + 1e-9) << p.phase << " at " << p.depth << " m, " << p.time << " min";
+    }
+  }
+  EXPECT_TRUE(canSurface(plan.finalTissueState.value(), profile.gfHigh));
+  // Times run forward without gaps.
+  for (std::size_t i = 1; i < plan.segments.size(); ++i) {
+    EXPECT_EQ(plan.segments[i].startTime, plan.segments[i - 1].endTime);
+  }
+  EXPECT_EQ(plan.totalRuntime, static_cast<int>(std::ceil(plan.segments.back().endTime)));
+}
+
+// The laws every rebreather schedule keeps, over a table of dives.
+TEST(Rebreather, ScheduleLaws) {
+  for (const LawDive& row : lawDives()) {
     SCOPED_TRACE(row.name);
     const DiverProfile& profile = row.input.diverProfile;
     const DivePlanResult plan = calculateCCRDivePlan(row.input);
     ASSERT_TRUE(plan.isValid);
     ASSERT_FALSE(plan.decoStops.empty());
-    const double lowest = std::max(profile.lastStopDepth, profile.decoStopsDistance);
-    double previous = 0;
-    for (const DecoStop& stop : plan.decoStops) {
-      EXPECT_GE(stop.duration, 1) << stop.depth;
-      EXPECT_EQ(stop.gasId, "ccr-diluent");
-      EXPECT_GE(stop.depth, lowest);
-    }
-    // Final-ascent stops: at or below the lowest stop, never shorter than the
-    // one before, and listed with the runtime at their end.
-    const auto lastLevel = std::find_if(plan.segments.rbegin(), plan.segments.rend(),
-                                        [](const PlanSegment& s) { return s.type == "bottom"; });
-    for (const DecoStop& stop : plan.decoStops) {
-      if (stop.runTime <= lastLevel->endTime) continue;
-      EXPECT_GE(stop.duration, previous);
-      previous = stop.duration;
-      const bool matched = std::any_of(plan.segments.begin(), plan.segments.end(), [&](const PlanSegment& s) {
-        return s.type == "deco_stop" && s.startDepth == stop.depth && s.endTime == stop.runTime;
-      });
-      EXPECT_TRUE(matched) << stop.depth;
-    }
-    // Never above the ceiling: every sample of an ascent or stop lies at or
-    // below its own ceiling (at the gradient factor of its depth).
-    for (const ProfilePoint& p : plan.profilePoints) {
-      if (p.phase == "ascent" || p.phase == "deco_stop") {
-        EXPECT_LE(p.ceilingDepth, p.depth + 1e-9) << p.phase << " at " << p.depth << " m, " << p.time << " min";
-      }
-    }
-    EXPECT_TRUE(canSurface(plan.finalTissueState.value(), profile.gfHigh));
-    // Times run forward without gaps.
-    for (std::size_t i = 1; i < plan.segments.size(); ++i) {
-      EXPECT_EQ(plan.segments[i].startTime, plan.segments[i - 1].endTime);
-    }
-    EXPECT_EQ(plan.totalRuntime, static_cast<int>(std::ceil(plan.segments.back().endTime)));
+    expectScheduleLaws(plan, profile);
   }
 }
 
 TEST(Rebreather, StopsClearedAlreadyAreHeldForAMinute) {
-  const DivePlanResult plan = calculateCCRDivePlan(ccrDive(40, 20, gas(21, 0)));
+  const DivePlanResult plan = calculateCCRDivePlan(ccrPlan(40, 20, gas(21, 0)));
   ASSERT_GE(plan.decoStops.size(), 2u);
   // The 18 m stop of this dive clears at once; it is still held.
   EXPECT_EQ(plan.decoStops.front().depth, 18);
@@ -478,7 +482,7 @@ TEST(Rebreather, StopsClearedAlreadyAreHeldForAMinute) {
 }
 
 TEST(Rebreather, CalculateDivePlanHandsClosedCircuitOver) {
-  const DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  const DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
   const DivePlanResult handed = calculateDivePlan(input);
   const DivePlanResult direct = calculateCCRDivePlan(input);
   EXPECT_EQ(handed.circuitType, direct.circuitType);
@@ -497,7 +501,7 @@ BailoutConfig bailout(std::vector<Tank> tanks) {
 }
 
 TEST(Rebreather, BailoutRolesAndRequirements) {
-  const DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  const DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
   const DivePlanResult ccr = calculateCCRDivePlan(input);
 
   // One air tank carried as a deco gas only becomes the bottom gas.
@@ -535,7 +539,7 @@ TEST(Rebreather, BailoutRolesAndRequirements) {
 
 // The bailout leaves from the rebreather's state at the deepest point.
 TEST(Rebreather, BailoutStartsFromTheStateAtDepth) {
-  const DivePlanInput input = ccrDive(60, 30, gas(18, 45));
+  const DivePlanInput input = ccrPlan(60, 30, gas(18, 45));
   const DivePlanResult ccr = calculateCCRDivePlan(input);
   const BailoutResult result = calculateBailoutPlan(
       ccr, bailout({createTank(gas(18, 45), 24, 232), createTank(gas(50, 0, false, true, 1.6), 11.1, 200)}),
@@ -554,7 +558,7 @@ TEST(Rebreather, BailoutStartsFromTheStateAtDepth) {
 // With both switching modes on in the diver's profile, the bailout switches on
 // the MOD only: EAN 50 is not breathable at a first stop below 21 m.
 TEST(Rebreather, BailoutSwitchesOnModOnly) {
-  DivePlanInput input = ccrDive(60, 30, gas(18, 45));
+  DivePlanInput input = ccrPlan(60, 30, gas(18, 45));
   input.diverProfile.switchDecoGasOnMod = true;
   input.diverProfile.switchDecoGasAtFirstStop = true;
   const DivePlanResult ccr = calculateCCRDivePlan(input);
@@ -569,7 +573,7 @@ TEST(Rebreather, BailoutSwitchesOnModOnly) {
 }
 
 TEST(Rebreather, BailoutFailures) {
-  const DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  const DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
   const DivePlanResult ccr = calculateCCRDivePlan(input);
   DivePlanResult noState = ccr;
   noState.tissueStateAtMaxDepth.reset();
@@ -642,7 +646,7 @@ TEST(Rebreather, Dispatcher) {
                                  {"diluent", air}, {"gf", 70}}),
             Json(0.0));
 
-  const DivePlanInput input = ccrDive(40, 20, gas(21, 0));
+  const DivePlanInput input = ccrPlan(40, 20, gas(21, 0));
   const Json plan = call("calculateCCRDivePlan", toJson(input));
   EXPECT_EQ(plan, toJson(calculateCCRDivePlan(input)));
   EXPECT_EQ(plan["circuitType"], "closed");

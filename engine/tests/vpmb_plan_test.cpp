@@ -20,6 +20,7 @@ namespace {
 using test::bottomGas;
 using test::decoGas;
 using test::plan;
+using test::ccrPlan;
 
 DivePlanInput vpmbPlan(double depth, double minutes, const GasMix& bottom, const std::vector<GasMix>& deco,
                        int conservatism) {
@@ -382,16 +383,9 @@ TEST(VpmbRepetitive, TheNucleiRoundTripThroughJson) {
 // --- The rebreather loop and its open-circuit bailout ---
 
 DivePlanInput ccrVpmb(double depth, double minutes, const GasMix& diluent, int conservatism) {
-  DivePlanInput input;
-  input.circuitType = "closed";
-  input.maxDepth = depth;
-  input.bottomTime = minutes;
-  CcrConfig config;
-  config.diluent = diluent;
-  config.diluentTank.gas = diluent;
-  config.o2Tank.volume = 50;  // supply is not what these laws are about
-  config.diluentTank.volume = 50;
-  input.ccrConfig = config;
+  DivePlanInput input = ccrPlan(depth, minutes, diluent);
+  input.ccrConfig->o2Tank.volume = 50;  // supply is not what these laws are about
+  input.ccrConfig->diluentTank.volume = 50;
   input.diverProfile.decompressionModel = "vpmb";
   input.diverProfile.conservatism = conservatism;
   return input;
