@@ -377,7 +377,11 @@ Json Deployment::new_user(const std::string& email, const std::string& name, con
   return v.body;
 }
 
-std::string png_picture(int w, int h) {
+namespace {
+
+// A grey w x h picture, written by `save` (one of libvips' buffer savers).
+template <class Save>
+std::string grey_picture(int w, int h, Save save) {
   static const bool started = VIPS_INIT("halvora-server-tests") == 0;
   EXPECT_TRUE(started);
   VipsImage* black = nullptr;
@@ -386,7 +390,7 @@ std::string png_picture(int w, int h) {
   vips_linear1(black, &img, 1.0, 90.0, nullptr);
   void* buf = nullptr;
   size_t len = 0;
-  vips_pngsave_buffer(img, &buf, &len, nullptr);
+  save(img, &buf, &len);
   std::string out(static_cast<const char*>(buf), len);
   g_free(buf);
   g_object_unref(img);
@@ -394,21 +398,18 @@ std::string png_picture(int w, int h) {
   return out;
 }
 
+}  // namespace
+
+std::string png_picture(int w, int h) {
+  return grey_picture(w, h, [](VipsImage* img, void** buf, size_t* len) {
+    vips_pngsave_buffer(img, buf, len, nullptr);
+  });
+}
+
 std::string webp_picture(int w, int h) {
-  static const bool started = VIPS_INIT("halvora-server-tests") == 0;
-  EXPECT_TRUE(started);
-  VipsImage* black = nullptr;
-  VipsImage* img = nullptr;
-  vips_black(&black, w, h, "bands", 3, nullptr);
-  vips_linear1(black, &img, 1.0, 90.0, nullptr);
-  void* buf = nullptr;
-  size_t len = 0;
-  vips_webpsave_buffer(img, &buf, &len, "Q", 10, "effort", 0, nullptr);
-  std::string out(static_cast<const char*>(buf), len);
-  g_free(buf);
-  g_object_unref(img);
-  g_object_unref(black);
-  return out;
+  return grey_picture(w, h, [](VipsImage* img, void** buf, size_t* len) {
+    vips_webpsave_buffer(img, buf, len, "Q", 10, "effort", 0, nullptr);
+  });
 }
 
 Json nuclei_state() {

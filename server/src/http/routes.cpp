@@ -129,42 +129,33 @@ void folder_routes(Router& r, Service& svc, const std::string& path, FolderKind 
         }));
 }
 
-void tank_routes(Router& r, Service& svc) {
-  auto& library = svc.library;
-  auto user = [&svc](auto fn) { return signed_in(svc.auth, fn); };
-  const std::string item = R"(/api/saved-tanks/(\d{1,18}))";
-  r.add("GET", "/api/saved-tanks",
-        user([&library](const Caller& c, Req, Res res) { send_json(res, library.list_tanks(c)); }));
-  r.add("POST", "/api/saved-tanks", user([&library](const Caller& c, Req req, Res res) {
-          send_json(res, library.create_tank(c, json_body(req)), 201);
-        }));
-  r.add("GET", item,
-        user([&library](const Caller& c, Req req, Res res) { send_json(res, library.get_tank(c, path_id(req))); }));
-  r.add("PUT", item, user([&library](const Caller& c, Req req, Res res) {
-          send_json(res, library.update_tank(c, path_id(req), json_body(req)));
-        }));
-  r.add("DELETE", item, user([&library](const Caller& c, Req req, Res res) {
-          library.delete_tank(c, path_id(req));
-          res.status = 204;
-        }));
-}
+// The operations on one kind of a caller's records (saved tanks, dive plans):
+// list and create on the collection, read, update and delete by id.
+struct Collection {
+  Json (service::Library::*list)(const Caller&);
+  Json (service::Library::*create)(const Caller&, const Json&);
+  Json (service::Library::*get)(const Caller&, store::Id);
+  Json (service::Library::*update)(const Caller&, store::Id, const Json&);
+  void (service::Library::*remove)(const Caller&, store::Id);
+};
 
-void plan_routes(Router& r, Service& svc) {
+void collection_routes(Router& r, Service& svc, const std::string& path, Collection ops) {
   auto& library = svc.library;
   auto user = [&svc](auto fn) { return signed_in(svc.auth, fn); };
-  const std::string item = R"(/api/dive-plans/(\d{1,18}))";
-  r.add("GET", "/api/dive-plans",
-        user([&library](const Caller& c, Req, Res res) { send_json(res, library.list_plans(c)); }));
-  r.add("POST", "/api/dive-plans", user([&library](const Caller& c, Req req, Res res) {
-          send_json(res, library.create_plan(c, json_body(req)), 201);
+  const std::string item = path + R"(/(\d{1,18}))";
+  r.add("GET", path,
+        user([&library, ops](const Caller& c, Req, Res res) { send_json(res, (library.*ops.list)(c)); }));
+  r.add("POST", path, user([&library, ops](const Caller& c, Req req, Res res) {
+          send_json(res, (library.*ops.create)(c, json_body(req)), 201);
         }));
-  r.add("GET", item,
-        user([&library](const Caller& c, Req req, Res res) { send_json(res, library.get_plan(c, path_id(req))); }));
-  r.add("PUT", item, user([&library](const Caller& c, Req req, Res res) {
-          send_json(res, library.update_plan(c, path_id(req), json_body(req)));
+  r.add("GET", item, user([&library, ops](const Caller& c, Req req, Res res) {
+          send_json(res, (library.*ops.get)(c, path_id(req)));
         }));
-  r.add("DELETE", item, user([&library](const Caller& c, Req req, Res res) {
-          library.delete_plan(c, path_id(req));
+  r.add("PUT", item, user([&library, ops](const Caller& c, Req req, Res res) {
+          send_json(res, (library.*ops.update)(c, path_id(req), json_body(req)));
+        }));
+  r.add("DELETE", item, user([&library, ops](const Caller& c, Req req, Res res) {
+          (library.*ops.remove)(c, path_id(req));
           res.status = 204;
         }));
 }
@@ -220,8 +211,13 @@ Router api_routes(Service& svc, const std::vector<std::string>& trusted_proxies)
   account_routes(r, svc, ip);
   folder_routes(r, svc, "/api/dive-plan-folders", FolderKind::plan);
   folder_routes(r, svc, "/api/saved-tank-folders", FolderKind::tank);
-  tank_routes(r, svc);
-  plan_routes(r, svc);
+  using service::Library;
+  collection_routes(r, svc, "/api/saved-tanks",
+                    {&Library::list_tanks, &Library::create_tank, &Library::get_tank, &Library::update_tank,
+                     &Library::delete_tank});
+  collection_routes(r, svc, "/api/dive-plans",
+                    {&Library::list_plans, &Library::create_plan, &Library::get_plan, &Library::update_plan,
+                     &Library::delete_plan});
   sharing_routes(r, svc);
   administration_routes(r, svc);
   return r;
