@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { ChevronDown, ChevronRight } from 'lucide-react';
 import { TextField, inputClass } from '../../components/form-parts';
 import { CardSection } from '../../components/card-section';
-import { Pager } from '../../components/pager';
+import { AdminResults } from '../admin-results';
 import { formatDateTime } from '../format';
 import type { EmailLogEntry } from '../types';
 import { useDelayed } from '../use-admin-list';
@@ -55,36 +55,22 @@ export default function AdminEmailsView() {
             ))}
           </Choice>
         </form>
-        {state.failed && <p className="text-sm text-red-600 dark:text-red-400">{t('admin.loadFailed')}</p>}
-        {state.data && (
-          <>
-            <p className="text-sm text-slate-500 dark:text-slate-400" role="status">
-              {t('admin.emails.total', { count: state.data.total })}
-            </p>
-            {state.data.items.length === 0 ? (
-              <p className="py-6 text-center text-slate-500 dark:text-slate-400">{t('admin.emails.empty')}</p>
-            ) : (
-              <div className="overflow-x-auto">
-                <table className="w-full text-left text-sm">
-                  <thead className="border-b border-slate-200 text-xs uppercase tracking-wide text-slate-500 dark:border-slate-700 dark:text-slate-400">
-                    <tr>
-                      <th className="w-8 py-2" />
-                      <th className="py-2 pr-3 font-semibold">{t('admin.emails.sentAt')}</th>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.emails.searchLabel')}</th>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.emails.type')}</th>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.emails.subject')}</th>
-                      <th className="py-2 font-semibold">{t('admin.emails.status')}</th>
-                    </tr>
-                  </thead>
-                  {state.data.items.map((entry) => (
-                    <EmailRows key={entry.id} entry={entry} />
-                  ))}
-                </table>
-              </div>
-            )}
-            <Pager page={state.page} pages={state.data.pages} onPage={state.setPage} />
-          </>
-        )}
+        <AdminResults
+          state={state}
+          totalText={(count) => t('admin.emails.total', { count })}
+          emptyText={t('admin.emails.empty')}
+          head={
+            <>
+              <th className="w-8 py-2" />
+              <th className="py-2 pr-3 font-semibold">{t('admin.emails.sentAt')}</th>
+              <th className="py-2 pr-3 font-semibold">{t('admin.emails.searchLabel')}</th>
+              <th className="py-2 pr-3 font-semibold">{t('admin.emails.type')}</th>
+              <th className="py-2 pr-3 font-semibold">{t('admin.emails.subject')}</th>
+              <th className="py-2 font-semibold">{t('admin.emails.status')}</th>
+            </>
+          }
+          body={(items) => items.map((entry) => <EmailRows key={entry.id} entry={entry} />)}
+        />
       </CardSection>
     </div>
   );

@@ -4,7 +4,7 @@ import { Search } from 'lucide-react';
 import { TextField } from '../../components/form-parts';
 import { CardSection } from '../../components/card-section';
 import { Dialog } from '../../components/dialog';
-import { Pager } from '../../components/pager';
+import { AdminResults } from '../admin-results';
 import { formatDateTime } from '../format';
 import type { AdminUser } from '../types';
 import { useDelayed } from '../use-admin-list';
@@ -42,57 +42,47 @@ export default function AdminUsersView() {
             <Search className="size-4" aria-hidden />
           </button>
         </form>
-        {state.failed && <p className="text-sm text-red-600 dark:text-red-400">{t('admin.loadFailed')}</p>}
-        {state.data && (
-          <>
-            <p className="text-sm text-slate-500 dark:text-slate-400" role="status">
-              {t('admin.users.total', { count: state.data.total })}
-            </p>
-            {state.data.items.length === 0 ? (
-              <p className="py-6 text-center text-slate-500 dark:text-slate-400">{t('admin.users.empty')}</p>
-            ) : (
-              <div className="overflow-x-auto">
-                <table className="w-full text-left text-sm">
-                  <thead className="border-b border-slate-200 text-xs uppercase tracking-wide text-slate-500 dark:border-slate-700 dark:text-slate-400">
-                    <tr>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.users.name')}</th>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.users.status')}</th>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.users.joined')}</th>
-                      <th className="py-2 pr-3 font-semibold">{t('admin.users.lastLogin')}</th>
-                      <th className="py-2" />
-                    </tr>
-                  </thead>
-                  <tbody className="divide-y divide-slate-100 dark:divide-slate-800">
-                    {state.data.items.map((account) => (
-                      <tr key={account.id}>
-                        <td className="py-2.5 pr-3">
-                          <p className="font-medium text-slate-900 dark:text-white">{account.name}</p>
-                          <p className="text-slate-500 dark:text-slate-400">{account.email}</p>
-                        </td>
-                        <td className="py-2.5 pr-3">
-                          <StatusBadges account={account} />
-                        </td>
-                        <td className="py-2.5 pr-3 whitespace-nowrap text-slate-600 dark:text-slate-300">{when(account.created_at)}</td>
-                        <td className="py-2.5 pr-3 whitespace-nowrap text-slate-600 dark:text-slate-300">{when(account.last_login)}</td>
-                        <td className="py-2.5 text-right">
-                          <button
-                            type="button"
-                            className="btn-secondary"
-                            aria-label={t('admin.users.detailsOf', { name: account.email })}
-                            onClick={() => state.choose(account)}
-                          >
-                            {t('admin.users.details')}
-                          </button>
-                        </td>
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              </div>
-            )}
-            <Pager page={state.page} pages={state.data.pages} onPage={state.setPage} />
-          </>
-        )}
+        <AdminResults
+          state={state}
+          totalText={(count) => t('admin.users.total', { count })}
+          emptyText={t('admin.users.empty')}
+          head={
+            <>
+              <th className="py-2 pr-3 font-semibold">{t('admin.users.name')}</th>
+              <th className="py-2 pr-3 font-semibold">{t('admin.users.status')}</th>
+              <th className="py-2 pr-3 font-semibold">{t('admin.users.joined')}</th>
+              <th className="py-2 pr-3 font-semibold">{t('admin.users.lastLogin')}</th>
+              <th className="py-2" />
+            </>
+          }
+          body={(items) => (
+            <tbody className="divide-y divide-slate-100 dark:divide-slate-800">
+              {items.map((account) => (
+                <tr key={account.id}>
+                  <td className="py-2.5 pr-3">
+                    <p className="font-medium text-slate-900 dark:text-white">{account.name}</p>
+                    <p className="text-slate-500 dark:text-slate-400">{account.email}</p>
+                  </td>
+                  <td className="py-2.5 pr-3">
+                    <StatusBadges account={account} />
+                  </td>
+                  <td className="py-2.5 pr-3 whitespace-nowrap text-slate-600 dark:text-slate-300">{when(account.created_at)}</td>
+                  <td className="py-2.5 pr-3 whitespace-nowrap text-slate-600 dark:text-slate-300">{when(account.last_login)}</td>
+                  <td className="py-2.5 text-right">
+                    <button
+                      type="button"
+                      className="btn-secondary"
+                      aria-label={t('admin.users.detailsOf', { name: account.email })}
+                      onClick={() => state.choose(account)}
+                    >
+                      {t('admin.users.details')}
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          )}
+        />
       </CardSection>
       {state.chosen && <AccountDialog account={state.chosen} state={state} />}
     </div>
