@@ -13,14 +13,16 @@ std::int64_t now_seconds() {
       .count();
 }
 
-std::string iso8601(std::int64_t epoch_seconds) {
+std::string utc_time(std::int64_t epoch_seconds, const char* format) {
   std::time_t t = static_cast<std::time_t>(epoch_seconds);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, format, &tm);
   return buf;
 }
+
+std::string iso8601(std::int64_t epoch_seconds) { return utc_time(epoch_seconds, "%Y-%m-%dT%H:%M:%SZ"); }
 
 std::string random_token(std::size_t bytes) {
   std::string raw(bytes, '\0');

@@ -31,6 +31,8 @@ private:
 
 std::int64_t now_seconds();
 std::string iso8601(std::int64_t epoch_seconds);
+// The UTC time of `epoch_seconds` written with strftime's `format`.
+std::string utc_time(std::int64_t epoch_seconds, const char* format);
 
 // URL-safe base64 without padding of `bytes` random bytes from libsodium.
 std::string random_token(std::size_t bytes = 32);

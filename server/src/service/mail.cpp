@@ -146,14 +146,7 @@ std::string address_of(const std::string& from) {
   return from;
 }
 
-std::string rfc5322_date(std::int64_t now) {
-  std::time_t t = static_cast<std::time_t>(now);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-  return buf;
-}
+std::string rfc5322_date(std::int64_t now) { return utc_time(now, "%a, %d %b %Y %H:%M:%S +0000"); }
 
 struct Upload {
   const std::string* data;
