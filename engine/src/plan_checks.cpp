@@ -114,8 +114,11 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanWarning>& errors
   for (const auto& tank : tanks) {
     const std::string_view name = tank.name.empty() ? std::string_view(kUnnamedTank) : std::string_view(tank.name);
     const GasMix& g = tank.gas;
+    // Nitrogen is the rest of the mix: a gas whose three parts do not add up
+    // to 100 % is not a mix (a stray n2 of 1e300 once planned stops without end).
     const bool composition = finite(g.o2) && finite(g.he) && finite(g.n2) && g.o2 > 0 && g.o2 <= 100 && g.he >= 0 &&
-                             g.n2 >= 0 && g.o2 + g.he <= 100 + 1e-9 && finite(g.minDepth) && finite(g.mod);
+                             g.n2 >= 0 && g.o2 + g.he <= 100 + 1e-9 && std::fabs(g.o2 + g.he + g.n2 - 100) <= 1e-6 &&
+                             finite(g.minDepth) && finite(g.mod);
     if (!composition) {
       errors.push_back(planMessage(MessageId::kTankGasInvalid,
                                    {{"gas", g.name}, {"tank", name}, {"o2", g.o2}, {"he", g.he}, {"n2", g.n2}}));

@@ -217,6 +217,8 @@ TEST(Rebreather, SettingsChecks) {
        "INVALID_LEVEL", "Level 2 depth must be greater than 0 and at most 1000m"},
       {"diluent without oxygen", [](DivePlanInput& i) { i.ccrConfig->diluent->o2 = 0; }, "INVALID_TANK",
        "Gas Air in Diluent has an invalid composition"},
+      {"diluent nitrogen of 1e300", [](DivePlanInput& i) { i.ccrConfig->diluent->n2 = 1e300; }, "INVALID_TANK",
+       "Gas Air in Diluent has an invalid composition"},
       {"no diluent", [](DivePlanInput& i) { i.ccrConfig->diluent.reset(); }, "NO_DILUENT", "No diluent gas defined"},
   };
   for (const Row& row : rows) {

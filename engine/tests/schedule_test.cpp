@@ -241,6 +241,20 @@ const std::vector<ValidationCase> kValidation = {
        return input;
      },
      {{"INVALID_TANK", "Gas Air in Back Gas has an invalid composition", "O2 = 21%, He = 90%, N2 = 79%"}}},
+    {"nitrogen that is not the rest of the mix",
+     [] {
+       DivePlanInput input = plan(30, 10);
+       input.tanks[0].gas.n2 = 50;
+       return input;
+     },
+     {{"INVALID_TANK", "Gas Air in Back Gas has an invalid composition", "O2 = 21%, He = 0%, N2 = 50%"}}},
+    {"nitrogen far beyond the mix",
+     [] {
+       DivePlanInput input = plan(18, 20);
+       input.tanks[0].gas.n2 = 1e6;
+       return input;
+     },
+     {{"INVALID_TANK", "Gas Air in Back Gas has an invalid composition", "O2 = 21%, He = 0%, N2 = 1000000%"}}},
     {"deeper than the planner goes",
      [] { return plan(1200, 10, bottomGas(1, 95)); },
      {{"INVALID_DEPTH", "Maximum depth must not exceed 1000m", ""}}},
@@ -312,6 +326,17 @@ TEST(Schedule, ValidationErrors) {
       EXPECT_EQ(r.errors[i].details, c.errors[i].details);
     }
   }
+}
+
+TEST(Schedule, NitrogenOf1e300IsRefusedNotPlanned) {
+  // Once planned stops until memory ran out.
+  DivePlanInput input = plan(18, 20);
+  input.tanks[0].gas.n2 = 1e300;
+  const DivePlanResult r = calculateDivePlan(input);
+  EXPECT_FALSE(r.isValid);
+  ASSERT_EQ(r.errors.size(), 1U);
+  EXPECT_EQ(r.errors[0].code, "INVALID_TANK");
+  EXPECT_TRUE(r.decoStops.empty());
 }
 
 TEST(Schedule, PlanErrorsAfterTheSchedule) {
