@@ -2,10 +2,10 @@
 // real service, for an administrator and for a diver who is not one. With
 // HALVORA_SCREENSHOTS set to a folder, the views are also saved there.
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { api, codeFromMail, createAccount, grantAdmin, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { api, codeFromMail, createAccount, grantAdmin, type Service } from './service-harness';
 import { newAccount, openSignedIn, type Account } from './signed-in';
 
 vi.setConfig({ testTimeout: 240_000, hookTimeout: 240_000 });
@@ -18,8 +18,8 @@ let diver: Account;
 const students: string[] = [];
 const STUDENTS = 22;
 
+withBrowserAndService((up) => ({ browser, service } = up), { serviceArgs: ['--limit', 'signup-ip=100/3600'] });
 beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService(['--limit', 'signup-ip=100/3600'])]);
   admin = await newAccount(service, 'chief');
   await grantAdmin(service, admin.email);
   diver = await newAccount(service, 'diver');
@@ -29,10 +29,6 @@ beforeAll(async () => {
     await createAccount(service, { email, name: `Student ${i}`, verified: i % 2 === 1 });
     students.push(email);
   }
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
 });
 
 async function snapshot(page: Page, name: string) {

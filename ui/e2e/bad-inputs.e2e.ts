@@ -2,23 +2,17 @@
 // service: every field answers a value it cannot use with its range, marked
 // invalid for assistive technology, and the last good result stays on screen
 // marked out of date until the entry is good again.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { openAsDiver } from './tool-session';
 
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 /** The field says its range where it was typed, and assistive technology hears that it is invalid. */
 async function expectRange(scope: Locator, label: string, typed: string, message: string) {

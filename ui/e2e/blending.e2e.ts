@@ -1,22 +1,16 @@
 // Nitrox and trimix blending in headless Chromium against the real service:
 // the worked examples in bar and psi, the shared pressure unit, the errors.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { diverWith, openSignedIn } from './tools-harness';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const card = (page: Page, title: string) => page.getByRole('region', { name: title, exact: true });
 const group = (region: Locator, name: string) => region.getByRole('group', { name, exact: true });

@@ -3,26 +3,20 @@
 // gradient factors (and under VPM-B), both schedules, the differences, the
 // printout, and leaving with plan B. With HALVORA_SCREENSHOTS set to a folder,
 // each view is also saved there.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { join } from 'node:path';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { openAsDiver } from './tool-session';
-import { loadTestEngine, rebreather, savePlan } from './plans';
+import { rebreather, savePlan } from './plans';
 
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
 
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService(), loadTestEngine()]).then(([b, s]) => [b, s] as const);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up), { engine: true });
 
 async function snapshot(page: Page, name: string) {
   const folder = process.env.HALVORA_SCREENSHOTS;

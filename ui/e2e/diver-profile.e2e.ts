@@ -1,22 +1,16 @@
 // The diver profile against the real service: edits are kept on the service,
 // come back after a reload, and the measurement system reaches the whole app.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { api, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { api, type Service } from './service-harness';
 import { newAccount, openSignedIn } from './signed-in';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 const region = (page: Page, name: string) => page.getByRole('region', { name });

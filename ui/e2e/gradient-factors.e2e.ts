@@ -1,23 +1,17 @@
 // The gradient-factor explorer in Chromium: the estimate for typed dives,
 // the GF pair rules, the oxygen clamp, the ppO2 warning, imperial depth, and
 // another language.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { openAsDiver, regionText } from './tool-session';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const card = (page: Page) => page.getByRole('region', { name: 'Gradient Factors', exact: true });
 const estimate = (page: Page) => regionText(page, 'Estimated No Decompression Limit');

@@ -3,23 +3,17 @@
 // French plans with engine messages and successive-dives findings hold no
 // English sentence, and the tank dialog says the range of a field, what
 // leaving it changed, and refuses a mix it cannot hold.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { openAsDiver } from './tool-session';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 // Words of the engine's English messages that none of the other languages uses.
 const ENGLISH = /\b(Insufficient|Missing|requested|available|exceeds|requires|reserve:|Dive \d)\b/;

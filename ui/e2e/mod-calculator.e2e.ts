@@ -1,23 +1,17 @@
 // MOD, best mix, EAD and END in headless Chromium against the real service:
 // the worked examples, unit flips, the environment, the ppO2 warnings, and
 // the diver's ppO2 arriving after the diver typed.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { diverWith, openSignedIn } from './tools-harness';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const card = (page: Page, title: string) => page.getByRole('region', { name: title, exact: true });
 const figures = async (region: Locator) => [

@@ -1,21 +1,15 @@
 // With the service gone, every account form says so.
-import { afterAll, beforeAll, describe, it, vi } from 'vitest';
+import { describe, it, vi } from 'vitest';
 import type { Browser, Locator } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 
 // Whole flows with several password hashes each: slow on a busy two-core machine.
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const NETWORK = 'Network error. Please check your connection';
 

@@ -1,11 +1,11 @@
 // The planner's result panels in the real page: a signed-in diver plans a
 // dive in headless Chromium against the built interface and the real service.
 // With HALVORA_SCREENSHOTS set to a folder, each view is also saved there.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { join } from 'node:path';
-import { launchBrowser } from './browser';
-import { createAccount, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { createAccount, type Service } from './service-harness';
 import { seedSession, sessionOf, type StoredSession } from './signed-in';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
@@ -14,13 +14,9 @@ let browser: Browser;
 let service: Service;
 let diver: StoredSession;
 
+withBrowserAndService((up) => ({ browser, service } = up));
 beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
   diver = await sessionOf(service, await createAccount(service, { email: 'results@example.com' }));
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
 });
 
 async function openPlanner(locale = 'en-US'): Promise<{ context: BrowserContext; page: Page }> {

@@ -1,14 +1,12 @@
 // The dive planner end to end: the built interface served by the real
 // account service, a signed-in diver, headless Chromium.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { api, createAccount, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { api, createAccount, type Service } from './service-harness';
 import { seedSession, sessionOf, type StoredSession } from './signed-in';
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { buildEngineInput, addBottomGas, newDocument, setBottomTimeText, setDepthText } from '../src/planner/plan-document';
-import { calculateDivePlan, loadEngine } from '../src/engine';
+import { calculateDivePlan } from '../src/engine';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
@@ -16,17 +14,9 @@ let browser: Browser;
 let service: Service;
 let diver: StoredSession;
 
+withBrowserAndService((up) => ({ browser, service } = up), { engine: true });
 beforeAll(async () => {
-  [browser, service] = await Promise.all([
-    launchBrowser(),
-    startService(),
-    loadEngine({ wasmBinary: readFileSync(fileURLToPath(new URL('../src/engine/wasm/engine.wasm', import.meta.url))) }),
-  ]).then(([b, s]) => [b, s] as const);
   diver = await sessionOf(service, await createAccount(service, { email: 'planner@example.com' }));
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
 });
 
 /** The planner with the diver's session restored from the local store. */

@@ -1,7 +1,5 @@
 // Plans as the planner makes them, computed by the engine in this process and
 // stored through the real service, for tests that open a plan with a result.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import {
   addBailoutTank,
   addBottomGas,
@@ -16,12 +14,10 @@ import {
   type TankSpec,
 } from '../src/planner/plan-document';
 import { buildStoredPlan, type StoredPlanVariant } from '../src/planner/library/stored-plan-form';
-import { calculateBailoutPlan, calculateDivePlan, loadEngine } from '../src/engine';
+import { calculateBailoutPlan, calculateDivePlan } from '../src/engine';
 import { api, type Service } from './service-harness';
 
-/** Loads the WebAssembly engine for this process (once per test file). */
-export const loadTestEngine = () =>
-  loadEngine({ wasmBinary: readFileSync(fileURLToPath(new URL('../src/engine/wasm/engine.wasm', import.meta.url))) });
+export { loadTestEngine } from './browser-and-service';
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
 export const twinAir: TankSpec = { type: 'bottom', o2: 21, he: 0, volume: 15, startPressure: 200, reservePressure: 50, tankCount: 2 };

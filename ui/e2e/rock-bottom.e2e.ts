@@ -1,23 +1,17 @@
 // The rock-bottom view in Chromium against the real service: the diver
 // profile's SAC fills its field, the worked examples in metric and imperial,
 // and a negative stop refused.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { openAsDiver, regionText } from './tool-session';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const card = (page: Page) => page.getByRole('region', { name: 'Rock Bottom', exact: true });
 const result = (page: Page) => regionText(page, 'Minimum Gas Reserve');

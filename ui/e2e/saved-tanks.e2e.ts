@@ -1,22 +1,16 @@
 // The dashboard's saved tanks against the real service: folders, tanks, moving
 // and deleting, all read back after a reload; another account sees none of it.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { api, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { api, type Service } from './service-harness';
 import { newAccount, openSignedIn } from './signed-in';
 
 vi.setConfig({ testTimeout: 150_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const card = (page: Page) => page.getByRole('region', { name: 'Saved Tanks' });
 const tankRow = (page: Page, name: string) => card(page).getByRole('listitem').filter({ has: page.getByText(name, { exact: true }) }).last();

@@ -1,23 +1,17 @@
 // The successive-dives view in Chromium against the real service: the
 // default profile's worked examples (interval and time suggestions), adding
 // and removing dives, an unlimited NDL shown as "∞", and feet.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchBrowser } from './browser';
-import { startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { type Service } from './service-harness';
 import { openAsDiver, regionText } from './tool-session';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
 let browser: Browser;
 let service: Service;
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 const dive = (page: Page, n: number) => page.getByRole('region', { name: `Dive ${n}`, exact: true });
 const interval = (page: Page, n: number) => page.getByRole('region', { name: `Surface Interval Dive ${n - 1} → Dive ${n}` });

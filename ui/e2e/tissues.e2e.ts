@@ -3,11 +3,11 @@
 // and table, the pointer shared with the chart, light and dark, metric and
 // imperial. With HALVORA_SCREENSHOTS set to a folder, each view is also saved
 // there.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { join } from 'node:path';
-import { launchBrowser } from './browser';
-import { api, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { api, type Service } from './service-harness';
 import { openAsDiver } from './tool-session';
 
 vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
@@ -15,13 +15,7 @@ vi.setConfig({ testTimeout: 180_000, hookTimeout: 120_000 });
 let browser: Browser;
 let service: Service;
 
-beforeAll(async () => {
-  [browser, service] = await Promise.all([launchBrowser(), startService()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+withBrowserAndService((up) => ({ browser, service } = up));
 
 async function snapshot(page: Page, name: string) {
   const folder = process.env.HALVORA_SCREENSHOTS;

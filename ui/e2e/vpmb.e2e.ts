@@ -3,16 +3,14 @@
 // Settings for a 60 m trimix dive with EAN 50 and oxygen, saves the plan,
 // opens it again and sees the same schedule the engine plans; a model chosen
 // in the diver profile is the one a new plan starts with.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser } from './browser';
-import { api, createAccount, startService, type Service } from './service-harness';
+import { withBrowserAndService } from './browser-and-service';
+import { api, createAccount, type Service } from './service-harness';
 import { seedSession, sessionOf, type StoredSession } from './signed-in';
 import { addBottomGas, addDecoGas, buildEngineInput, newDocument, setBottomTimeText, setDepthText, type PlanDocument, type TankSpec } from '../src/planner/plan-document';
 import { buildStoredPlan, type StoredPlan } from '../src/planner/library/stored-plan-form';
-import { calculateDivePlan, loadEngine } from '../src/engine';
+import { calculateDivePlan } from '../src/engine';
 
 vi.setConfig({ testTimeout: 120_000, hookTimeout: 120_000 });
 
@@ -20,17 +18,9 @@ let browser: Browser;
 let service: Service;
 let diver: StoredSession;
 
+withBrowserAndService((up) => ({ browser, service } = up), { engine: true });
 beforeAll(async () => {
-  [browser, service] = await Promise.all([
-    launchBrowser(),
-    startService(),
-    loadEngine({ wasmBinary: readFileSync(fileURLToPath(new URL('../src/engine/wasm/engine.wasm', import.meta.url))) }),
-  ]).then(([b, s]) => [b, s] as const);
   diver = await sessionOf(service, await createAccount(service, { email: 'bubbles@example.com' }));
-});
-afterAll(async () => {
-  await browser?.close();
-  await service?.stop();
 });
 
 const words = { backGas: 'Back Gas', stage: 'Stage' };
