@@ -47,28 +47,26 @@ WRAP
     cmake -DPLAN="$wrapper" -DWORK="$out/work" -P "$script" >/dev/null
   done
 
-  # The example and the plan seeds with each output flag.
+  # The example and the plan seeds with each output flag; run_cli numbers
+  # each run through the caller's i.
   local input flags i=0
+  run_cli() {
+    i=$((i + 1))
+    local name status
+    name=$(printf 'run-%04d' "$i")
+    printf '%s %s\n' "$1" "$2" >"$out/cli/$name.args"
+    # shellcheck disable=SC2086
+    "$bin/halvora-plan" $2 "$1" >"$out/cli/$name.out" 2>"$out/cli/$name.err" && status=0 || status=$?
+    echo "$status" >"$out/cli/$name.status"
+  }
   for input in engine/cli/examples/*.json engine/fuzz/corpus/plan/*.json; do
     for flags in "" "--json" "--imperial" "--contingency" "--contingency --json" "--print-input"; do
-      i=$((i + 1))
-      local name
-      name=$(printf 'run-%04d' "$i")
-      printf '%s %s\n' "$input" "$flags" >"$out/cli/$name.args"
-      # shellcheck disable=SC2086
-      "$bin/halvora-plan" $flags "$input" >"$out/cli/$name.out" 2>"$out/cli/$name.err" && status=0 || status=$?
-      echo "$status" >"$out/cli/$name.status"
+      run_cli "$input" "$flags"
     done
   done
   for input in engine/fuzz/corpus/successive/*.json; do
     for flags in "--successive" "--successive --json"; do
-      i=$((i + 1))
-      local name
-      name=$(printf 'run-%04d' "$i")
-      printf '%s %s\n' "$input" "$flags" >"$out/cli/$name.args"
-      # shellcheck disable=SC2086
-      "$bin/halvora-plan" $flags "$input" >"$out/cli/$name.out" 2>"$out/cli/$name.err" && status=0 || status=$?
-      echo "$status" >"$out/cli/$name.status"
+      run_cli "$input" "$flags"
     done
   done
   rm -rf "$out/work"
