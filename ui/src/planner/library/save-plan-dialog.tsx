@@ -1,27 +1,18 @@
 import { useId, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check, ChevronDown, Folder, Plus, X } from 'lucide-react';
-import type { DivePlanResult } from '../../engine';
 import { Dialog } from '../../components/dialog';
 import { useNeedsNetwork } from '../../components/needs-network';
 import { Spinner } from '../../components/spinner';
 import { useDismiss } from '../../lib/use-dismiss';
-import type { PlanDocument } from '../plan-document';
 import { fieldClass } from '../../components/form-fields';
 import { planCount, sameId } from './saved-plans';
-import { useSavePlan, type SavedPlanIdentity, type SavePlanState } from './use-save-plan';
+import { useSavePlan, type SavePlanOptions, type SavePlanState } from './use-save-plan';
 
 const errorClass = 'mt-1 text-sm text-red-600 dark:text-red-400';
 
 /** "Save Dive Plan": a new plan, or an update of the plan that was loaded. */
-export function SavePlanDialog(props: {
-  open: boolean;
-  doc: PlanDocument;
-  result: DivePlanResult | null;
-  token: string | null;
-  onSaved: (identity: SavedPlanIdentity) => void;
-  onClose: () => void;
-}) {
+export function SavePlanDialog(props: SavePlanOptions) {
   const { t } = useTranslation();
   const s = useSavePlan(props);
   const nameId = useId();
